@@ -1,0 +1,13 @@
+# Every dependency is a Debian package (see scripts/install-deps.sh).
+find_package(glfw3 3.3 REQUIRED)
+find_package(glm REQUIRED)
+find_package(fmt REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(TinyGLTF REQUIRED)
+find_package(TBB REQUIRED)
+find_package(OpenGL REQUIRED)
+find_library(STB_LIBRARY stb REQUIRED)
+add_library(stb_image INTERFACE)
+target_include_directories(stb_image INTERFACE /usr/include/stb)
+target_link_libraries(stb_image INTERFACE ${STB_LIBRARY})

@@ -1,0 +1,6 @@
+file(READ ${INPUT} text)
+string(FIND "${text}" ")glsl\"" clash)
+if(NOT clash EQUAL -1)
+  message(FATAL_ERROR "${INPUT} contains the raw-string delimiter")
+endif()
+file(WRITE ${OUTPUT} "#pragma once\n#include <string_view>\nnamespace veltrane::glsl {\ninline constexpr std::string_view ${NAME} = R\"glsl(${text})glsl\";\n}\n")

@@ -1,0 +1,181 @@
+#include "application/application.hpp"
+
+#include "gl/gl.hpp"
+// GLFW after the loader, so it does not pull in a GL header of its own.
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+
+#include "core/fatal.hpp"
+#include "core/log.hpp"
+
+namespace veltrane {
+
+namespace {
+
+const auto& log() {
+  static const auto logger = logging::get("veltrane::application");
+  return logger;
+}
+
+int live_glfw_handles = 0;
+
+void error_callback(int /*code*/, const char* description) {
+  std::fprintf(stderr, "GLFW Error: %s\n", description);
+}
+
+Application::Events* events_of(GLFWwindow* window) {
+  return static_cast<Application::Events*>(glfwGetWindowUserPointer(window));
+}
+
+void key_callback(GLFWwindow* window, int key, int scancode, int action, int mods) {
+  events_of(window)->emplace_back(glfwGetTime(), KeyEvent{key, scancode, action, mods});
+}
+
+void cursor_pos_callback(GLFWwindow* window, double x, double y) {
+  events_of(window)->emplace_back(glfwGetTime(), CursorPosEvent{x, y});
+}
+
+void refresh_callback(GLFWwindow* window) {
+  events_of(window)->emplace_back(glfwGetTime(), RefreshEvent{});
+}
+
+void framebuffer_size_callback(GLFWwindow* window, int width, int height) {
+  glViewport(0, 0, width, height);
+  glfwSwapBuffers(window);
+}
+
+}  // namespace
+
+GlfwHandle GlfwHandle::acquire() {
+  if (live_glfw_handles == 0) {
+    glfwSetErrorCallback(error_callback);
+    if (glfwInit() != GLFW_TRUE) fatal("failed to initialise GLFW");
+  }
+  ++live_glfw_handles;
+  return GlfwHandle();
+}
+
+GlfwHandle::GlfwHandle(const GlfwHandle&) { ++live_glfw_handles; }
+
+GlfwHandle::~GlfwHandle() {
+  if (--live_glfw_handles == 0) glfwTerminate();
+}
+
+const char* profile_name(int profile) {
+  switch (profile) {
+    case 0: return "Any";
+    case 0x32001: return "Core";
+    case 0x32002: return "Compat";
+    default: return "Unknown";
+  }
+}
+
+Application Application::create(std::uint32_t width, std::uint32_t height) {
+  auto glfw = GlfwHandle::acquire();
+
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 6);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+
+  GLFWwindow* window = glfwCreateWindow(static_cast<int>(width), static_cast<int>(height),
+                                        "Veltrane", nullptr, nullptr);
+  if (window == nullptr) fatal("Failed to create GLFW window.");
+  auto events = std::make_unique<Events>();
+  glfwSetWindowUserPointer(window, events.get());
+
+  glfwSetWindowSizeLimits(window, static_cast<int>(width), static_cast<int>(height),
+                          GLFW_DONT_CARE, GLFW_DONT_CARE);
+  glfwSetKeyCallback(window, key_callback);
+  glfwSetCursorPosCallback(window, cursor_pos_callback);
+  glfwSetWindowRefreshCallback(window, refresh_callback);
+
+  glfwMakeContextCurrent(window);
+  gladLoadGL(glfwGetProcAddress);
+  gl::on_entry_points_loaded();
+  glfwSwapInterval(0);
+  glfwSetFramebufferSizeCallback(window, framebuffer_size_callback);
+
+  const int major = glfwGetWindowAttrib(window, GLFW_CONTEXT_VERSION_MAJOR);
+  const int minor = glfwGetWindowAttrib(window, GLFW_CONTEXT_VERSION_MINOR);
+  const int revision = glfwGetWindowAttrib(window, GLFW_CONTEXT_REVISION);
+  const int profile = glfwGetWindowAttrib(window, GLFW_OPENGL_PROFILE);
+  VLOG_INFO(log(), "OpenGL version: {}.{}.{} {} Profile", major, minor, revision,
+            profile_name(profile));
+
+  return Application(std::move(glfw), window, std::move(events), width, height);
+}
+
+Application::Application(GlfwHandle glfw, GLFWwindow* window, std::unique_ptr<Events> events,
+                         std::uint32_t width, std::uint32_t height)
+    : glfw_(std::make_unique<GlfwHandle>(std::move(glfw))),
+      window_(window),
+      events_(std::move(events)),
+      width_(width),
+      height_(height),
+      framebuffer_width_(width),
+      framebuffer_height_(height) {}
+
+Application::Application(Application&& other) noexcept
+    : glfw_(std::move(other.glfw_)),
+      window_(std::exchange(other.window_, nullptr)),
+      events_(std::move(other.events_)),
+      width_(other.width_),
+      height_(other.height_),
+      framebuffer_width_(other.framebuffer_width_),
+      framebuffer_height_(other.framebuffer_height_),
+      is_fullscreen_(other.is_fullscreen_) {}
+
+Application::~Application() {
+  if (window_ != nullptr) glfwDestroyWindow(window_);
+  glfw_.reset();
+  events_.reset();
+}
+
+void Application::handle_events() {
+  glfwPollEvents();
+  while (!events_->empty()) {
+    const auto event = events_->front().second;
+    events_->pop_front();
+    const auto* key = std::get_if<KeyEvent>(&event);
+    if (key == nullptr || key->action != GLFW_PRESS) continue;
+    if (key->key == GLFW_KEY_F11) {
+      toggle_fullscreen(!is_fullscreen_);
+      is_fullscreen_ = !is_fullscreen_;
+      int w = 0;
+      int h = 0;
+      glfwGetFramebufferSize(window_, &w, &h);
+      framebuffer_width_ = static_cast<std::uint32_t>(w);
+      framebuffer_height_ = static_cast<std::uint32_t>(h);
+    } else if (key->key == GLFW_KEY_ESCAPE) {
+      glfwSetWindowShouldClose(window_, GLFW_TRUE);
+    }
+  }
+}
+
+void Application::toggle_fullscreen(bool fullscreen) {
+  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+  int mode_width = static_cast<int>(width_);
+  int mode_height = static_cast<int>(height_);
+  if (monitor != nullptr) {
+    if (const GLFWvidmode* mode = glfwGetVideoMode(monitor)) {
+      mode_width = mode->width;
+      mode_height = mode->height;
+    }
+  }
+  if (fullscreen) {
+    glfwSetWindowMonitor(window_, monitor, 0, 0, mode_width, mode_height, GLFW_DONT_CARE);
+  } else {
+    const int x = (mode_width - static_cast<int>(width_)) / 2;
+    const int y = (mode_height - static_cast<int>(height_)) / 2;
+    glfwSetWindowMonitor(window_, nullptr, x, y, static_cast<int>(width_),
+                         static_cast<int>(height_), GLFW_DONT_CARE);
+  }
+}
+
+bool Application::should_close() const { return glfwWindowShouldClose(window_) == GLFW_TRUE; }
+
+void Application::swap_buffers() { glfwSwapBuffers(window_); }
+
+}  // namespace veltrane

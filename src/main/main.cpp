@@ -1,0 +1,3 @@
+#include "main/run.hpp"
+
+int main() { return veltrane::run_main(); }

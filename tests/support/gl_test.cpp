@@ -1,0 +1,142 @@
+#include "support/gl_test.hpp"
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "gl_signatures.hpp"
+
+namespace veltrane::testing {
+
+namespace {
+
+std::vector<GlCall>* active_calls = nullptr;
+std::vector<GlErrorRecord> found_errors;
+
+const std::unordered_map<std::string_view, std::string_view>& signatures() {
+  static const std::unordered_map<std::string_view, std::string_view> table(
+      std::begin(GL_SIGNATURES), std::end(GL_SIGNATURES));
+  return table;
+}
+
+void pre_call(const char* name, GLADapiproc /*proc*/, int len_args, ...) {
+  if (active_calls == nullptr) return;
+  GlCall call{name, {}};
+  const auto it = signatures().find(name);
+  if (it != signatures().end() && static_cast<int>(it->second.size()) == len_args) {
+    va_list args;
+    va_start(args, len_args);
+    for (char kind : it->second) {
+      switch (kind) {
+        case 'u': call.args.push_back(va_arg(args, unsigned int)); break;
+        case 'i': call.args.push_back(va_arg(args, int)); break;
+        case 'l': call.args.push_back(static_cast<double>(va_arg(args, long long))); break;
+        case 'f': call.args.push_back(va_arg(args, double)); break;
+        default:
+          call.args.push_back(static_cast<double>(reinterpret_cast<std::uintptr_t>(va_arg(args, void*))));
+      }
+    }
+    va_end(args);
+  }
+  active_calls->push_back(std::move(call));
+}
+
+void post_call(void* /*ret*/, const char* name, GLADapiproc /*proc*/, int /*len_args*/, ...) {
+  if (std::string_view(name) == "glGetError") return;
+  for (GLenum code = glad_glGetError(); code != GL_NO_ERROR; code = glad_glGetError())
+    found_errors.push_back({name, code});
+}
+
+std::vector<GlCall> recorded;
+
+}  // namespace
+
+GlCallRecorder::GlCallRecorder() {
+  recorded.clear();
+  active_calls = &recorded;
+}
+GlCallRecorder::~GlCallRecorder() { active_calls = nullptr; }
+const std::vector<GlCall>& GlCallRecorder::calls() const { return recorded; }
+std::vector<std::string> GlCallRecorder::names() const {
+  std::vector<std::string> out;
+  for (const auto& call : recorded) out.push_back(call.name);
+  return out;
+}
+std::vector<GlCall> GlCallRecorder::named(std::string_view name) const {
+  std::vector<GlCall> out;
+  for (const auto& call : recorded)
+    if (call.name == name) out.push_back(call);
+  return out;
+}
+void GlCallRecorder::clear() { recorded.clear(); }
+
+std::vector<GlErrorRecord> take_gl_errors() { return std::exchange(found_errors, {}); }
+
+GLFWwindow* gl_window() {
+  static GLFWwindow* window = [] {
+    glfwSetErrorCallback([](int, const char* text) { std::fprintf(stderr, "GLFW Error: %s\n", text); });
+    if (glfwInit() != GLFW_TRUE) {
+      std::fprintf(stderr, "tests: glfwInit failed (is DISPLAY set? run under xvfb-run)\n");
+      std::abort();
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 6);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    GLFWwindow* w = glfwCreateWindow(64, 64, "tests", nullptr, nullptr);
+    if (w == nullptr) {
+      std::fprintf(stderr, "tests: no OpenGL 4.6 core context (set MESA_GL_VERSION_OVERRIDE=4.6 "
+                           "MESA_GLSL_VERSION_OVERRIDE=460)\n");
+      std::abort();
+    }
+    glfwMakeContextCurrent(w);
+    gladLoadGL(glfwGetProcAddress);
+    gl::on_entry_points_loaded();
+    std::atexit([] { glfwTerminate(); });
+    return w;
+  }();
+  return window;
+}
+
+void GlTest::SetUp() {
+  if (glfwGetCurrentContext() == nullptr) glfwMakeContextCurrent(gl_window());
+  gl_window();
+  take_gl_errors();
+}
+
+void GlTest::TearDown() {
+  for (const auto& error : take_gl_errors()) {
+    const bool expected =
+        std::find(expected_errors_.begin(), expected_errors_.end(), error.code) != expected_errors_.end();
+    EXPECT_TRUE(expected) << "GL error 0x" << std::hex << error.code << " after " << error.call;
+  }
+}
+
+std::vector<float> read_texture_floats(GLuint texture, GLenum format, int components, GLint level) {
+  GLint width = 0, height = 0, depth = 0;
+  glGetTextureLevelParameteriv(texture, level, GL_TEXTURE_WIDTH, &width);
+  glGetTextureLevelParameteriv(texture, level, GL_TEXTURE_HEIGHT, &height);
+  glGetTextureLevelParameteriv(texture, level, GL_TEXTURE_DEPTH, &depth);
+  std::vector<float> out(static_cast<std::size_t>(width) * std::max(height, 1) * std::max(depth, 1) *
+                         components);
+  glGetTextureImage(texture, level, format, GL_FLOAT, static_cast<GLsizei>(out.size() * sizeof(float)),
+                    out.data());
+  return out;
+}
+
+}  // namespace veltrane::testing
+
+namespace veltrane::gl {
+
+// The test build keeps glad's wrappers: every call is checked with glGetError
+// and may be recorded.
+void on_entry_points_loaded() {
+  gladSetGLPreCallback(testing::pre_call);
+  gladSetGLPostCallback(testing::post_call);
+}
+
+}  // namespace veltrane::gl

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gl/gl.hpp"
+
+struct GLFWwindow;
+
+namespace veltrane::testing {
+
+// One OpenGL call as glad's debug wrapper saw it. Arguments are decoded by the
+// entry point's signature: integers and enums as their values, floats as
+// doubles, pointers as their addresses.
+struct GlCall {
+  std::string name;
+  std::vector<double> args;
+};
+
+struct GlErrorRecord {
+  std::string call;
+  GLenum code;
+};
+
+// Records every GL call while alive (one recorder at a time).
+class GlCallRecorder {
+ public:
+  GlCallRecorder();
+  ~GlCallRecorder();
+  GlCallRecorder(const GlCallRecorder&) = delete;
+  GlCallRecorder& operator=(const GlCallRecorder&) = delete;
+
+  const std::vector<GlCall>& calls() const;
+  // Names of the recorded calls, in order.
+  std::vector<std::string> names() const;
+  // The recorded calls with this name, in order.
+  std::vector<GlCall> named(std::string_view name) const;
+  void clear();
+};
+
+// Errors found by the glGetError check that follows every GL call in the test
+// build, since the last take.
+std::vector<GlErrorRecord> take_gl_errors();
+
+// The process's OpenGL 4.6 core context: a hidden GLFW window, created on first
+// use and kept until the process ends.
+GLFWwindow* gl_window();
+
+// Base of every test that talks to OpenGL: makes sure the context exists and
+// fails the test on any GL error it did not declare with expect_gl_error.
+class GlTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Declares that the test's behaviour raises this GL error (once or more).
+  void expect_gl_error(GLenum code) { expected_errors_.push_back(code); }
+
+ private:
+  std::vector<GLenum> expected_errors_;
+};
+
+// Reads back a texture level as floats with the given format (GL_RED, GL_RGBA, ...).
+std::vector<float> read_texture_floats(GLuint texture, GLenum format, int components,
+                                       GLint level = 0);
+
+}  // namespace veltrane::testing

@@ -1,0 +1,150 @@
+#include "support/program_run.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace veltrane::testing {
+
+namespace {
+
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+int run_command(const std::string& command) { return std::system(command.c_str()); }
+
+}  // namespace
+
+std::filesystem::path program_path() { return VELTRANE_PROGRAM_PATH; }
+std::filesystem::path asset_root() { return VELTRANE_ASSET_ROOT; }
+
+ProgramRun::ProgramRun(const std::filesystem::path& executable,
+                       const std::filesystem::path& working_dir,
+                       const std::vector<std::string>& env) {
+  const auto stem = std::filesystem::temp_directory_path() /
+                    ("veltrane-run-" + std::to_string(::getpid()) + "-" +
+                     std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  for (const auto& setting : env)
+    if (setting.rfind("DISPLAY=", 0) == 0) display_prefix_ = setting + " ";
+  out_path_ = stem.string() + ".out";
+  err_path_ = stem.string() + ".err";
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::setpgid(0, 0);
+    const int out = ::open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    if (::chdir(working_dir.c_str()) != 0) ::_exit(127);
+    for (const auto& setting : env) ::putenv(const_cast<char*>(setting.c_str()));
+    ::execl(executable.c_str(), executable.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+}
+
+ProgramRun::~ProgramRun() {
+  if (pid_ > 0 && !status_) {
+    ::kill(-pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  std::error_code ignored;
+  std::filesystem::remove(out_path_, ignored);
+  std::filesystem::remove(err_path_, ignored);
+}
+
+bool ProgramRun::wait_for_output(const std::string& text, std::chrono::seconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (out().find(text) != std::string::npos) return true;
+    int status = 0;
+    if (!status_ && ::waitpid(pid_, &status, WNOHANG) == pid_)
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (status_) return out().find(text) != std::string::npos;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+bool ProgramRun::send_key(const std::string& key) {
+  // The window may not be mapped yet right after start-up: try for a while.
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    if (run_command(display_prefix_ + "xdotool search --limit 1 --name '^Veltrane$' "
+                    "windowfocus --sync key " + key + " >/dev/null 2>&1") == 0)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  // Focus stays where the last successful focus put it (there is no window
+  // manager): send the key to whatever holds it.
+  return run_command(display_prefix_ + "xdotool key " + key + " >/dev/null 2>&1") == 0;
+}
+
+bool ProgramRun::screenshot(const std::filesystem::path& png) {
+  return run_command(display_prefix_ + "import -window root '" + png.string() + "' >/dev/null 2>&1") == 0;
+}
+
+std::optional<int> ProgramRun::wait(std::chrono::seconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!status_ && std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!status_) {
+    ::kill(-pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    status_ = std::nullopt;
+    pid_ = -1;
+  }
+  return status_;
+}
+
+std::string ProgramRun::out() const { return slurp(out_path_); }
+std::string ProgramRun::err() const { return slurp(err_path_); }
+
+}  // namespace veltrane::testing
+
+namespace veltrane::testing {
+
+XServer::XServer(int width, int height) {
+  int fds[2];
+  if (::pipe(fds) != 0) return;
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::close(fds[0]);
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string fd = std::to_string(fds[1]);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 2);
+    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string number;
+  char c;
+  while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  ::close(fds[0]);
+  display_ = ":" + number;
+}
+
+XServer::~XServer() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+}  // namespace veltrane::testing

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltrane::testing {
+
+// The real program started as a user would: in its own process, on the test's
+// X display, with its output captured. Keys reach the window through xdotool.
+class ProgramRun {
+ public:
+  // Starts `executable` in `working_dir` with extra "NAME=value" settings.
+  ProgramRun(const std::filesystem::path& executable, const std::filesystem::path& working_dir,
+             const std::vector<std::string>& env = {});
+  ~ProgramRun();
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
+  // Waits until the standard output holds `text` (true) or the time runs out.
+  bool wait_for_output(const std::string& text, std::chrono::seconds timeout);
+  // Sends a key press and release ("Escape", "F11") to the program's window.
+  bool send_key(const std::string& key);
+  // Saves a screenshot of the X display as PNG.
+  bool screenshot(const std::filesystem::path& png);
+  // Waits for the process to end; its exit status, or none after the timeout
+  // (the process is then killed).
+  std::optional<int> wait(std::chrono::seconds timeout);
+
+  std::string out() const;
+  std::string err() const;
+
+ private:
+  int pid_ = -1;
+  std::filesystem::path out_path_;
+  std::filesystem::path err_path_;
+  std::optional<int> status_;
+  std::string display_prefix_;  // "DISPLAY=:N " for the X tools, when given
+};
+
+// Path of the program under test (set by the build).
+std::filesystem::path program_path();
+// Folder of the generated run-time assets (holds res/models/final/final.glb).
+std::filesystem::path asset_root();
+
+}  // namespace veltrane::testing
+
+namespace veltrane::testing {
+
+// A private X server (Xvfb) with a screen of the given size, for runs that
+// need their own display (full-screen sizes, screenshots).
+class XServer {
+ public:
+  XServer(int width, int height);
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+  // "DISPLAY=:N", ready to hand to ProgramRun.
+  std::string display_setting() const { return "DISPLAY=" + display_; }
+  const std::string& display() const { return display_; }
+
+ private:
+  int pid_ = -1;
+  std::string display_;
+};
+
+}  // namespace veltrane::testing
