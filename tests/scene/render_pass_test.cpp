@@ -1,0 +1,68 @@
+#include "render/render_pass.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/log_capture.hpp"
+
+namespace veltrane {
+namespace {
+
+using testing::LogCapture;
+
+struct NameCase {
+  std::string name;
+  RenderPass expected;
+  bool warns;
+};
+
+class RenderPassFromName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(RenderPassFromName, MapsNameAndWarnsOnlyForUnknownOnes) {
+  const LogCapture log;
+  const auto& c = GetParam();
+  EXPECT_EQ(render_pass_from_name(c.name), c.expected);
+  const auto lines = log.lines();
+  if (c.warns) {
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, spdlog::level::warn);
+    EXPECT_EQ(lines[0].logger, "veltrane::render::render_pass");
+    EXPECT_EQ(lines[0].message, "Unknown render pass: " + c.name);
+  } else {
+    EXPECT_TRUE(lines.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RenderPassFromName,
+    ::testing::Values(
+        NameCase{"All", RenderPass::All, false}, NameCase{"all", RenderPass::All, false},
+        NameCase{"ALL", RenderPass::All, false}, NameCase{"None", RenderPass::None, false},
+        NameCase{"deferredpbrgeometrypass", RenderPass::DeferredPbrGeometryPass, false},
+        NameCase{"dEfErReDpBrLiGhTiNgPaSs", RenderPass::DeferredPbrLightingPass, false},
+        NameCase{"Stars2Pass", RenderPass::Stars2Pass, false},
+        NameCase{"StarsPass", RenderPass::StarsPass, false},
+        NameCase{"forwardpass", RenderPass::ForwardPass, false},
+        // Full Unicode upper-casing: long s and dotless i map to ASCII letters.
+        NameCase{"\xC5\xBFtarsPass", RenderPass::StarsPass, false},
+        NameCase{"blitattachmentpa\xC3\x9F", RenderPass::BlitAttachmentPass, false},
+        NameCase{"\xC4\xB1", RenderPass::None, true},
+        NameCase{"", RenderPass::None, true}, NameCase{" All", RenderPass::None, true},
+        NameCase{"All ", RenderPass::None, true}, NameCase{"Everything", RenderPass::None, true},
+        NameCase{"\xC3\x84ll", RenderPass::None, true},
+        // A malformed sequence matches nothing and is shown as received.
+        NameCase{"A\xFFll", RenderPass::None, true}));
+
+TEST(RenderPassNames, EveryVariantIsNamedByItsOwnTextForm) {
+  for (std::uint8_t i = 0; i < RENDER_PASS_NAMES.size(); ++i) {
+    const auto pass = static_cast<RenderPass>(i);
+    EXPECT_EQ(render_pass_from_name(to_string(pass)), pass) << to_string(pass);
+  }
+  EXPECT_EQ(static_cast<int>(RenderPass::VolumeRaycastPass), 11);
+  EXPECT_EQ(static_cast<int>(RenderPass::All), 13);
+  static_assert(sizeof(RenderPass) == 1);
+}
+
+}  // namespace
+}  // namespace veltrane
