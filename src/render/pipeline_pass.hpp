@@ -49,8 +49,9 @@ class PipelinePass {
  public:
   virtual ~PipelinePass() = default;
 
-  // "TypeName { field: value, ... }", fields in declaration order.
-  virtual std::string debug_text() const = 0;
+  // Debug text form: "TypeName { field: value, ... }", fields in declaration
+  // order.
+  virtual std::string to_string() const = 0;
   // Used in the pipeline's log lines and errors.
   virtual std::string_view name() const = 0;
   // (Re)specifies the pass's outputs for a new size.
