@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs the whole test suite under a
-# private X server with software OpenGL 4.6.
+# private X server with software OpenGL 4.6: first the normal build, then a
+# build with AddressSanitizer and UndefinedBehaviorSanitizer (SANITIZE=0
+# skips the second). Extra arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh build
 source scripts/gl-env.sh
 JOBS=${JOBS:-$(nproc)}
+
+scripts/build.sh build
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --test-dir build --output-on-failure -j "$JOBS" "$@"
+
+if [[ "${SANITIZE:-1}" != 0 ]]; then
+  scripts/build.sh build-asan -DVELTRANE_SANITIZE=ON -DVELTRANE_BENCH=OFF
+  # The sanitizer settings of each test are in its ctest environment.
+  xvfb-run -a -s "-screen 0 1920x1080x24" \
+    ctest --test-dir build-asan --output-on-failure -j "$JOBS" "$@"
+fi

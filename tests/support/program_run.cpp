@@ -21,7 +21,11 @@ std::string slurp(const std::filesystem::path& path) {
   return text.str();
 }
 
-int run_command(const std::string& command) { return std::system(command.c_str()); }
+// The X tools run without the sanitizer runtime that a sanitizer build
+// preloads for the driver.
+int run_command(const std::string& command) {
+  return std::system(("env -u LD_PRELOAD " + command).c_str());
+}
 
 }  // namespace
 
@@ -126,6 +130,7 @@ XServer::XServer(int width, int height) {
     ::close(fds[0]);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const std::string fd = std::to_string(fds[1]);
+    ::unsetenv("LD_PRELOAD");
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 2);
     ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
