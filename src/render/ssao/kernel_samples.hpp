@@ -1,0 +1,53 @@
+#pragma once
+
+#include <glm/vec3.hpp>
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <random>
+
+namespace veltrane::render {
+
+// Directions drawn for the occlusion kernel; the shader reads the first
+// SSAO_KERNEL_USED of them.
+inline constexpr std::size_t SSAO_KERNEL_SAMPLES = 128;
+inline constexpr std::size_t SSAO_KERNEL_USED = 32;
+
+using KernelSamples = std::array<glm::vec3, SSAO_KERNEL_SAMPLES>;
+
+// A float in [0, 1) from the top 24 bits of one 32-bit output: every value is
+// exact in single precision, so 1 can never come out.
+constexpr float unit_float(std::uint32_t output) {
+  return static_cast<float>(output >> 8) * 0x1p-24f;
+}
+
+// A float in [low, high) from one output of the generator.
+template <class Generator>
+float uniform_float(Generator& generator, float low, float high) {
+  return low + (high - low) * unit_float(static_cast<std::uint32_t>(generator()));
+}
+
+// The process's per-thread generator, seeded from the platform's entropy
+// source: kernels differ from run to run.
+std::mt19937& thread_generator();
+
+// 128 directions in the upper half-space around +z, each scaled by a uniform
+// length in [0, 1); four draws per sample: x, y in [-1, 1), z and the length
+// in [0, 1).
+template <class Generator>
+KernelSamples generate_kernel_samples(Generator& generator) {
+  KernelSamples samples;
+  for (auto& sample : samples) {
+    const float x = uniform_float(generator, -1.0f, 1.0f);
+    const float y = uniform_float(generator, -1.0f, 1.0f);
+    const float z = uniform_float(generator, 0.0f, 1.0f);
+    const float scale = uniform_float(generator, 0.0f, 1.0f);
+    const float m = 1.0f / std::sqrt(z * z + y * y + x * x);
+    sample = glm::vec3(x * m * scale, y * m * scale, z * m * scale);
+  }
+  return samples;
+}
+
+}  // namespace veltrane::render
