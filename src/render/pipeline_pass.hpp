@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/duration.hpp"
+#include "render/render_pass.hpp"
 
 namespace veltrane {
 
@@ -16,7 +17,6 @@ class Scene;
 class ScreenTriangle;
 class SimpleMesh;
 class FrameBuffer;
-enum class RenderPass : std::uint8_t;
 
 // Built by the pipeline for one pass's draw and valid only during it. The
 // pipeline holds the scene manager and the step's frame buffer exclusively
@@ -35,6 +35,11 @@ struct DrawContext {
 template <class Stored>
 struct Input {
   std::shared_ptr<Stored> storage;
+
+  std::string to_string() const {
+    return "Input { storage: " + (storage ? "Some(" + storage->to_string() + ")" : std::string("None")) +
+           " }";
+  }
 };
 
 // A pass's write slot. The pass creates the storage in its constructor,
@@ -43,6 +48,8 @@ struct Input {
 template <class Stored>
 struct Output {
   std::shared_ptr<Stored> storage;
+
+  std::string to_string() const { return "Output { storage: " + storage->to_string() + " }"; }
 };
 
 class PipelinePass {
