@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "core/fatal.hpp"
@@ -61,6 +62,26 @@ class Shared {
     cell_->borrows = -1;
     return WriteGuard(cell_);
   }
+
+  // A link that does not keep the value alive (a child's link to its parent,
+  // an object's link to itself).
+  class Weak {
+   public:
+    Weak() = default;
+    // The value, shared again; absent once its last holder has released it.
+    std::optional<Shared> lock() const {
+      if (auto cell = cell_.lock()) return Shared(std::move(cell));
+      return std::nullopt;
+    }
+    bool expired() const { return cell_.expired(); }
+
+   private:
+    friend class Shared;
+    explicit Weak(std::weak_ptr<Cell> cell) : cell_(std::move(cell)) {}
+    std::weak_ptr<Cell> cell_;
+  };
+
+  Weak downgrade() const { return Weak(cell_); }
 
   long use_count() const { return cell_.use_count(); }
   bool same_as(const Shared& other) const { return cell_ == other.cell_; }
