@@ -25,6 +25,9 @@ struct LinkedState {
 
   // The uniform of exactly that name (bytewise), if it is active.
   std::optional<RawUniform> get(std::string_view name) const;
+
+  // Names in sorted order, so the text does not depend on the hashing.
+  std::string to_string() const;
 };
 
 }  // namespace veltrane

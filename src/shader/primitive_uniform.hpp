@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include <glm/mat4x4.hpp>
@@ -11,6 +12,7 @@
 #include "shader/program.hpp"
 #include "shader/raw_uniform.hpp"
 #include "shader/uniform.hpp"
+#include "shader/value_text.hpp"
 
 namespace veltrane {
 
@@ -58,6 +60,10 @@ struct PrimitiveUniformImpl {
   void set(const T& value) {
     store(value);
     upload();
+  }
+
+  std::string to_string() const {
+    return "PrimitiveUniformImpl { uniform: " + uniform.to_string() + ", data: " + value_text(data) + " }";
   }
 };
 

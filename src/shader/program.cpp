@@ -55,6 +55,11 @@ ShaderProgram::~ShaderProgram() {
   if (handle_ != 0) glDeleteProgram(handle_);
 }
 
+std::string ShaderProgram::to_string() const {
+  return fmt::format("ShaderProgram {{ handle: {}, linked_state: {} }}", handle_,
+                     linked_state_ ? "Some(" + linked_state_->to_string() + ")" : std::string("None"));
+}
+
 void ShaderProgram::use() const { glUseProgram(handle_); }
 
 std::optional<RawUniform> ShaderProgram::raw_uniform(std::string_view name) const {

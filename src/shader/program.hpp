@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -49,6 +50,8 @@ class ShaderProgram {
 
   std::uint32_t handle() const { return handle_; }
   const std::optional<LinkedState>& linked_state() const { return linked_state_; }
+
+  std::string to_string() const;
 
   // glUseProgram: uniform sets act on the current program.
   void use() const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -21,6 +22,8 @@ struct Uniform {
   void set(Value&& value) {
     data.set(std::forward<Value>(value));
   }
+
+  std::string to_string() const { return "Uniform { data: " + data.to_string() + " }"; }
 };
 
 // The uniform of a lookup that may have found nothing, or the error
