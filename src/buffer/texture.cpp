@@ -201,6 +201,7 @@ void Texture::from_image(Texture& texture, const DecodedImage& image) {
   if (image.pixels.size() < row_bytes * image.height)
     fatal(fmt::format("image of {}x{} pixels holds only {} bytes", image.width, image.height,
                       image.pixels.size()));
+  texture.expect_target(TextureTarget::Texture2D);
   TightRowsForUpload tight_rows(row_bytes);
   texture.upload_2d(format, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), format,
                     GL_UNSIGNED_BYTE, image.pixels.data());
