@@ -86,6 +86,14 @@ static_assert(GL_NEAREST_MIPMAP_NEAREST == TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMA
               GL_NEAREST_MIPMAP_LINEAR == TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_LINEAR &&
               GL_LINEAR_MIPMAP_LINEAR == TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR);
 
+// Whether `bytes` hold `rows` rows of `row_bytes` (without overflowing on
+// hostile sizes).
+bool holds_rows(std::size_t bytes, std::size_t row_bytes, std::size_t rows) {
+  return row_bytes == 0 || rows == 0 || bytes / row_bytes >= rows;
+}
+
+bool fits_gl_size(std::uint32_t size) { return size <= static_cast<std::uint32_t>(INT32_MAX); }
+
 std::uint32_t take_units(std::uint64_t count) {
   return static_cast<std::uint32_t>(NEXT_TEXTURE_UNIT.fetch_add(count));
 }
@@ -198,7 +206,8 @@ void Texture::from_image(Texture& texture, const DecodedImage& image) {
     default: fatal(fmt::format("unsupported image colour type {} for a texture", veltrane::to_string(image.color_type)));
   }
   const std::size_t row_bytes = std::size_t{image.width} * bytes_per_pixel(image.color_type);
-  if (image.pixels.size() < row_bytes * image.height)
+  if (!fits_gl_size(image.width) || !fits_gl_size(image.height) ||
+      !holds_rows(image.pixels.size(), row_bytes, image.height))
     fatal(fmt::format("image of {}x{} pixels holds only {} bytes", image.width, image.height,
                       image.pixels.size()));
   texture.expect_target(TextureTarget::Texture2D);
@@ -223,7 +232,7 @@ void Texture::from_gltf(Texture& texture, const tinygltf::Sampler& sampler, cons
     fatal(fmt::format("glTF image '{}' has no pixels", image.name));
   const std::size_t row_bytes =
       static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.component) * (image.bits / 8);
-  if (image.image.size() < row_bytes * static_cast<std::size_t>(image.height))
+  if (!holds_rows(image.image.size(), row_bytes, static_cast<std::size_t>(image.height)))
     fatal(fmt::format("glTF image '{}' of {}x{} pixels holds only {} bytes", image.name, image.width,
                       image.height, image.image.size()));
 

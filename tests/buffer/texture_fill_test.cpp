@@ -98,6 +98,10 @@ TEST_F(TextureFill, FromImageStopsOnMissingPixels) {
   GlCallRecorder recorder;
   EXPECT_THROW(Texture::from_image(texture, DecodedImage{4, 4, ImageColorType::Rgba8, {1, 2, 3, 4}}),
                FatalStop);
+  EXPECT_THROW(Texture::from_image(texture, DecodedImage{0xffffffff, 0x40000001, ImageColorType::Rgba8,
+                                                         std::vector<std::uint8_t>(16)}),
+               FatalStop)
+      << "sizes beyond what OpenGL takes";
   EXPECT_TRUE(recorder.calls().empty());
 }
 
@@ -225,7 +229,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadGltfCase{"no_channels", [](auto&, auto& i) { i.component = 0; }},
         BadGltfCase{"five_channels", [](auto&, auto& i) { i.component = 5; }},
         BadGltfCase{"not_decoded", [](auto&, auto& i) { i.width = i.height = -1; i.image.clear(); }},
-        BadGltfCase{"missing_pixels", [](auto&, auto& i) { i.image.resize(15); }}),
+        BadGltfCase{"missing_pixels", [](auto&, auto& i) { i.image.resize(15); }},
+        BadGltfCase{"huge_size",
+                    [](auto&, auto& i) { i.width = i.height = 0x7fffffff; i.bits = 16; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::vector<std::uint8_t> encode_png(int width, int height, int channels, const std::vector<std::uint8_t>& pixels) {
