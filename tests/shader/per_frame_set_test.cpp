@@ -1,0 +1,84 @@
+// Per-frame uniform sets must not allocate: this file replaces the global
+// allocation functions of the test executable with counting ones.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <new>
+
+#include "buffer/texture.hpp"
+#include "shader/array_uniform.hpp"
+#include "shader/light_uniforms.hpp"
+#include "shader/nebula_uniform.hpp"
+#include "shader/primitive_uniform.hpp"
+#include "shader/texture_uniform.hpp"
+#include "support/gl_test.hpp"
+#include "test_sources.hpp"
+
+namespace {
+std::size_t allocations = 0;
+}
+
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace veltrane {
+namespace {
+
+using namespace test_sources;
+using testing::GlCallRecorder;
+using testing::GlTest;
+
+template <class T>
+T loaded(Result<T> result) {
+  if (!result) throw std::runtime_error(result.error().report());
+  return std::move(*result);
+}
+
+class PerFrameSet : public GlTest {};
+
+TEST_F(PerFrameSet, AllocatesNothingAndQueriesNothing) {
+  const ShaderProgram typed = build(TYPED_VERTEX, TYPED_FRAGMENT);
+  const ShaderProgram lighting = build(PLAIN_VERTEX, lighting_fragment());
+  auto matrix = loaded(typed.uniform<glm::mat4>("viewProjectMatrix"));
+  auto radius = loaded(typed.uniform<float>("radius"));
+  auto horizontal = loaded(typed.uniform<bool>("isHorizontal"));
+  auto albedo = loaded(typed.texture_uniform("albedoTexture"));
+  auto spots = Uniform<ArrayUniformImpl<SpotLightUniformImpl, 6>>{
+      loaded(ArrayUniformImpl<SpotLightUniformImpl, 6>::load(lighting, "spotLights"))};
+  const auto texture = std::make_shared<Texture>(TextureTarget::Texture2D);
+  const std::array<SpotLight, 6> records{};
+
+  const auto one_frame = [&] {
+    typed.use();
+    matrix.set(glm::mat4(1.0f));
+    radius.set(1.5f);
+    horizontal.set(true);
+    albedo.set(texture);
+    lighting.use();
+    spots.set(records);
+  };
+  one_frame();  // anything lazy in the driver happens here
+
+  std::size_t before = allocations;
+  ::operator delete(::operator new(1));  // a call, unlike a new-expression, is never elided
+  ASSERT_GT(allocations, before) << "the counting allocator is in use";
+
+  before = allocations;
+  one_frame();
+  EXPECT_EQ(allocations, before);
+
+  GlCallRecorder recorder;
+  one_frame();
+  for (const auto& name : recorder.names())
+    EXPECT_TRUE(name == "glUseProgram" || name.starts_with("glUniform")) << name << " is not an upload";
+  EXPECT_EQ(recorder.names().size(), 2u + 3u + 2u + 30u);
+}
+
+}  // namespace
+}  // namespace veltrane
