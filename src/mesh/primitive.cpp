@@ -1,0 +1,232 @@
+#include "mesh/primitive.hpp"
+
+#include <tiny_gltf.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+#include "core/fatal.hpp"
+#include "core/log.hpp"
+#include "render/deferred/geometry_shader.hpp"
+#include "scene/gltf_access.hpp"
+#include "shader/pbr/material.hpp"
+
+namespace veltrane {
+namespace {
+
+spdlog::logger& logger() {
+  static const auto instance = logging::get("veltrane::mesh::primitive");
+  return *instance;
+}
+
+constexpr GLuint POSITION_LOCATION = 0;
+constexpr GLuint NORMAL_LOCATION = 1;
+constexpr GLuint UV_LOCATION = 2;
+
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// The attribute location a semantic feeds, or the Info line of a skipped one.
+struct SemanticUse {
+  std::optional<GLuint> location;
+  const char* skipped_line = nullptr;
+};
+
+SemanticUse semantic_use(std::string_view semantic) {
+  if (semantic == "POSITION") return {POSITION_LOCATION};
+  if (semantic == "NORMAL") return {NORMAL_LOCATION};
+  if (starts_with(semantic, "TEXCOORD_")) return {UV_LOCATION};
+  if (semantic == "TANGENT") return {std::nullopt, "Tangents are not supported! Skipping..."};
+  if (starts_with(semantic, "COLOR_")) return {std::nullopt, "Colors are not supported! Skipping..."};
+  if (starts_with(semantic, "JOINTS_")) return {std::nullopt, "Joints are not supported! Skipping..."};
+  if (starts_with(semantic, "WEIGHTS_")) return {std::nullopt, "Weights are not supported! Skipping..."};
+  // Application-specific ("_NAME") and any other semantic.
+  return {std::nullopt, "Extras are not supported! Skipping..."};
+}
+
+void reject_matrix_attribute(int type) {
+  switch (type) {
+    case TINYGLTF_TYPE_MAT2: gltf::reject(logger(), "2x2 Matrices are not supported as input for mesh attributes!");
+    case TINYGLTF_TYPE_MAT3: gltf::reject(logger(), "3x3 Matrices are not supported as input for mesh attributes!");
+    case TINYGLTF_TYPE_MAT4: gltf::reject(logger(), "4x4 Matrices are not supported as input for mesh attributes!");
+    default: return;
+  }
+}
+
+// Bytes per index for the index component types that can be drawn; the other
+// types stop the load.
+std::size_t index_size(int component_type, int accessor) {
+  switch (component_type) {
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: return 4;
+    case TINYGLTF_COMPONENT_TYPE_BYTE: gltf::reject(logger(), "Signed Bytes are not supported as indices!");
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: gltf::reject(logger(), "Unsigned Bytes are not supported as indices!");
+    case TINYGLTF_COMPONENT_TYPE_SHORT: gltf::reject(logger(), "Signed Shorts are not supported as indices!");
+    case TINYGLTF_COMPONENT_TYPE_FLOAT: gltf::reject(logger(), "Floats are not supported as indices!");
+    default:
+      gltf::reject(logger(), fmt::format("Accessor {} has the unsupported index component type {}", accessor,
+                                         component_type));
+  }
+}
+
+}  // namespace
+
+GLenum gl_component_type(int gltf_component_type) {
+  switch (gltf_component_type) {
+    case TINYGLTF_COMPONENT_TYPE_BYTE: return GL_BYTE;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return GL_UNSIGNED_BYTE;
+    case TINYGLTF_COMPONENT_TYPE_SHORT: return GL_SHORT;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return GL_UNSIGNED_SHORT;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: return GL_UNSIGNED_INT;
+    case TINYGLTF_COMPONENT_TYPE_FLOAT: return GL_FLOAT;
+    default: return GL_NONE;
+  }
+}
+
+Primitive::Primitive()
+    : position_buffer(GL_ARRAY_BUFFER, GL_STATIC_DRAW),
+      normal_buffer(GL_ARRAY_BUFFER, GL_STATIC_DRAW),
+      uv_buffer(GL_ARRAY_BUFFER, GL_STATIC_DRAW),
+      index_buffer(GL_ELEMENT_ARRAY_BUFFER, GL_STATIC_DRAW) {}
+
+Primitive::~Primitive() {
+  // Release order: the vertex array, then the buffers in field order (the
+  // members would otherwise go in reverse); moved-from members delete nothing.
+  { const VertexArrayObject gone = std::move(vao); }
+  { const auto gone = std::move(position_buffer); }
+  { const auto gone = std::move(normal_buffer); }
+  { const auto gone = std::move(uv_buffer); }
+  { const auto gone = std::move(index_buffer); }
+}
+
+Primitive Primitive::from_gltf(const tinygltf::Primitive& primitive, const tinygltf::Model& model,
+                               const std::vector<std::shared_ptr<const PbrMaterial>>& materials) {
+  Primitive p;
+  p.vao.bind();
+
+  // Vertices each enabled location can supply, so that no draw reads past a
+  // buffer: the locations hold what their last accessor gave.
+  std::array<std::optional<std::size_t>, 3> location_counts;
+  std::optional<std::size_t> position_count;
+  const std::array<BufferObject<std::uint8_t>*, 3> buffers = {&p.position_buffer, &p.normal_buffer,
+                                                              &p.uv_buffer};
+
+  for (const auto& [semantic, accessor_index] : primitive.attributes) {
+    const auto bytes = gltf::accessor_bytes(model, accessor_index, "No view for accessor", logger());
+    const auto& accessor = *bytes.accessor;
+    reject_matrix_attribute(accessor.type);
+    const GLenum type = gl_component_type(accessor.componentType);
+    if (type == GL_NONE)
+      gltf::reject(logger(), fmt::format("Accessor {} has the unsupported component type {}", accessor_index,
+                                         accessor.componentType));
+    const auto use = semantic_use(semantic);
+    if (!use.location) {
+      VLOG_INFO(&logger(), "{}", use.skipped_line);
+      continue;
+    }
+    const GLuint location = *use.location;
+    buffers[location]->upload(bytes.view);
+    glEnableVertexAttribArray(location);
+    // The shader's inputs are floats: integer components are converted (and
+    // normalised when the accessor says so), never passed as integers.
+    glVertexAttribPointer(location, tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(accessor.type)),
+                          type, accessor.normalized ? GL_TRUE : GL_FALSE, static_cast<GLsizei>(bytes.byte_stride),
+                          reinterpret_cast<const void*>(bytes.byte_offset));
+    location_counts[location] = bytes.count;
+    if (location == POSITION_LOCATION) position_count = bytes.count;
+  }
+
+  std::size_t vertex_limit = std::numeric_limits<std::size_t>::max();
+  for (const auto& count : location_counts)
+    if (count) vertex_limit = std::min(vertex_limit, *count);
+
+  if (primitive.indices >= 0) {
+    const auto bytes = gltf::accessor_bytes(model, primitive.indices, "No view for indices", logger());
+    const std::size_t size = index_size(bytes.accessor->componentType, primitive.indices);
+    if (bytes.count > static_cast<std::size_t>(std::numeric_limits<GLsizei>::max()))
+      gltf::reject(logger(), fmt::format("Accessor {} holds too many indices", primitive.indices));
+    // The indices lie one after the other from the accessor's start; the
+    // accessor was checked to fit at least that much of its view.
+    const unsigned char* data = bytes.element(0);
+    std::uint32_t largest = 0;
+    std::vector<std::uint16_t> short_indices;
+    if (size == 2) short_indices.resize(bytes.count);
+    for (std::size_t i = 0; i < bytes.count; ++i) {
+      std::uint32_t index = 0;
+      if (size == 2) {
+        std::memcpy(&short_indices[i], data + 2 * i, 2);
+        index = short_indices[i];
+      } else {
+        std::memcpy(&index, data + 4 * i, 4);
+      }
+      largest = std::max(largest, index);
+    }
+    if (bytes.count > 0 && largest >= vertex_limit)
+      gltf::reject(logger(), fmt::format("Index {} of accessor {} is beyond the {} vertices of its primitive",
+                                         largest, primitive.indices, vertex_limit));
+    if (size == 2) {
+      p.index_type = GL_UNSIGNED_SHORT;
+      p.index_buffer.upload(short_indices);
+    } else {
+      p.index_type = GL_UNSIGNED_INT;
+      p.index_buffer.bind();
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes.count * 4), data, GL_STATIC_DRAW);
+    }
+    p.index_count = static_cast<std::uint32_t>(bytes.count);
+  } else if (position_count) {
+    if (*position_count > vertex_limit)
+      gltf::reject(logger(), fmt::format("A primitive's attributes hold fewer vertices than its {} positions",
+                                         *position_count));
+    if (*position_count > static_cast<std::size_t>(std::numeric_limits<GLsizei>::max()))
+      gltf::reject(logger(), "A primitive holds too many vertices");
+    p.vertex_count = static_cast<std::uint32_t>(*position_count);
+  }
+
+  if (primitive.material >= 0) {
+    if (!gltf::in_range(materials, primitive.material))
+      gltf::reject(logger(), fmt::format("Material {} of a primitive does not exist", primitive.material));
+    p.material = materials[static_cast<std::size_t>(primitive.material)];
+  } else {
+    if (materials.empty()) fatal("No default material found!");
+    p.material = materials.back();
+  }
+
+  p.vao.unbind();
+
+  const int mode = primitive.mode < 0 ? TINYGLTF_MODE_TRIANGLES : primitive.mode;
+  if (mode > static_cast<int>(RenderMode::TriangleFan))
+    gltf::reject(logger(), fmt::format("Primitive mode {} is no draw mode", mode));
+  p.render_mode = static_cast<RenderMode>(mode);
+  return p;
+}
+
+void Primitive::draw(DeferredPbrGeometryShader& shader) const {
+  vao.bind();
+  shader.program.use();
+  shader.set_material(*material);
+  const auto mode = static_cast<GLenum>(render_mode);
+  if (index_count)
+    glDrawElements(mode, static_cast<GLsizei>(*index_count), index_type, nullptr);
+  else if (vertex_count > 0)
+    glDrawArrays(mode, 0, static_cast<GLsizei>(vertex_count));
+  vao.unbind();
+}
+
+Mesh Mesh::from_gltf(const tinygltf::Mesh& mesh, const tinygltf::Model& model,
+                     const std::vector<std::shared_ptr<const PbrMaterial>>& materials) {
+  Mesh result;
+  if (!mesh.name.empty()) result.name = mesh.name;
+  for (const auto& primitive : mesh.primitives)
+    result.primitives.push_back(std::make_shared<const Primitive>(Primitive::from_gltf(primitive, model, materials)));
+  return result;
+}
+
+void Mesh::draw(DeferredPbrGeometryShader& shader) const {
+  for (const auto& primitive : primitives) primitive->draw(shader);
+}
+
+}  // namespace veltrane

@@ -1,0 +1,177 @@
+#include "scene/scene_manager.hpp"
+
+#include <tiny_gltf.h>
+
+#include <fmt/format.h>
+
+#include <cstring>
+
+#include "core/fatal.hpp"
+#include "core/log.hpp"
+#include "scene/gltf_access.hpp"
+
+namespace veltrane {
+namespace {
+
+spdlog::logger& logger() {
+  static const auto instance = logging::get("veltrane::scene::scene_manager");
+  return *instance;
+}
+
+// Decodes an image like the reader does, after checking what the reader does
+// not: that an image's buffer view lies inside its buffer. The reader has
+// parsed buffers and views by then; user data is the model being filled.
+bool load_checked_image(tinygltf::Image* image, const int index, std::string* error, std::string* warning,
+                        int width, int height, const unsigned char* bytes, int size, void* user_data) {
+  const auto& model = *static_cast<const tinygltf::Model*>(user_data);
+  if (image->bufferView >= 0) {
+    // The reader has checked both indices before it calls.
+    const auto& view = model.bufferViews[static_cast<std::size_t>(image->bufferView)];
+    const auto& buffer = model.buffers[static_cast<std::size_t>(view.buffer)].data;
+    if (view.byteOffset > buffer.size() || view.byteLength > buffer.size() - view.byteOffset) {
+      *error += fmt::format("image[{}] buffer view {} does not fit its buffer", index, image->bufferView);
+      return false;
+    }
+  }
+  return tinygltf::LoadImageData(image, index, error, warning, width, height, bytes, size, nullptr);
+}
+
+std::optional<tinygltf::Model> import(const std::string& path, std::string& error) {
+  tinygltf::Model model;
+  tinygltf::TinyGLTF reader;
+  reader.SetStoreOriginalJSONForExtrasAndExtensions(true);
+  reader.SetImageLoader(load_checked_image, &model);
+  std::string warning;
+  const bool text = path.size() >= 5 && path.compare(path.size() - 5, 5, ".gltf") == 0;
+  const bool loaded = text ? reader.LoadASCIIFromFile(&model, &error, &warning, path)
+                           : reader.LoadBinaryFromFile(&model, &error, &warning, path);
+  if (!loaded) return std::nullopt;
+  return model;
+}
+
+// An animation accessor's elements as `components` floats each, honouring the
+// view's stride.
+std::vector<float> read_floats(const tinygltf::Model& model, int accessor, std::size_t components) {
+  const auto bytes = gltf::accessor_bytes(model, accessor, "No view for accessor", logger());
+  if (bytes.accessor->componentType != TINYGLTF_COMPONENT_TYPE_FLOAT ||
+      bytes.element_size != components * sizeof(float))
+    gltf::reject(logger(), fmt::format("Animation accessor {} does not hold {} floats per element", accessor,
+                                       components));
+  std::vector<float> values(bytes.count * components);
+  for (std::size_t i = 0; i < bytes.count; ++i)
+    std::memcpy(&values[i * components], bytes.element(i), components * sizeof(float));
+  return values;
+}
+
+template <class Animator>
+Shared<Animator> make_animator(int node, std::vector<float> times, const std::vector<float>& values,
+                               int output_accessor) {
+  constexpr std::size_t components = Animator::Value::length();
+  if (times.empty()) gltf::reject(logger(), "An animation channel has no key times");
+  if (values.size() / components < times.size())
+    gltf::reject(logger(), fmt::format("Animation accessor {} holds fewer values than key times", output_accessor));
+  Animator animator;
+  animator.scene_object_index = static_cast<std::size_t>(node);
+  for (std::size_t i = 0; i < values.size() / components; ++i) {
+    typename Animator::Value value;
+    for (std::size_t c = 0; c < components; ++c) value[static_cast<int>(c)] = values[i * components + c];
+    animator.out_buffer.push_back(value);
+  }
+  animator.min_time = times.front();
+  animator.max_time = times.back();
+  animator.in_buffer = std::move(times);
+  return Shared<Animator>::make(std::move(animator));
+}
+
+}  // namespace
+
+SceneManager::~SceneManager() {
+  textures.clear();
+  materials.clear();
+  meshes.clear();
+  scenes.clear();
+  cameras.clear();
+  position_animators.clear();
+  rotation_animators.clear();
+  scale_animators.clear();
+}
+
+Scene* SceneManager::current() { return current_scene < scenes.size() ? &scenes[current_scene] : nullptr; }
+const Scene* SceneManager::current() const {
+  return current_scene < scenes.size() ? &scenes[current_scene] : nullptr;
+}
+
+void SceneManager::load(const std::string& path) {
+  std::string error;
+  const auto imported = import(path, error);
+  if (!imported) {
+    logger().error("Error loading gltf file {}. Error: {}", path, error);
+    return;
+  }
+  const tinygltf::Model& model = *imported;
+
+  // The reader keeps each buffer's bytes and each decoded image inside the
+  // document itself, so blobs and images match the document's counts.
+  VLOG_DEBUG(&logger(), "Buffers: {}", model.buffers.size());
+  VLOG_DEBUG(&logger(), "Images: {}", model.images.size());
+  VLOG_DEBUG(&logger(), "Nodes: {}", model.nodes.size());
+  VLOG_DEBUG(&logger(), "Textures: {}", model.textures.size());
+
+  for (std::size_t i = 0; i < model.textures.size(); ++i) {
+    const auto& gltf_texture = model.textures[i];
+    if (!gltf::in_range(model.images, gltf_texture.source))
+      gltf::reject(logger(), fmt::format("Image {} of texture {} does not exist", gltf_texture.source, i));
+    const tinygltf::Sampler default_sampler;
+    if (gltf_texture.sampler >= 0 && !gltf::in_range(model.samplers, gltf_texture.sampler))
+      gltf::reject(logger(), fmt::format("Sampler {} of texture {} does not exist", gltf_texture.sampler, i));
+    const auto& sampler =
+        gltf_texture.sampler >= 0 ? model.samplers[static_cast<std::size_t>(gltf_texture.sampler)] : default_sampler;
+    auto texture = std::make_shared<Texture>(TextureTarget::Texture2D);
+    Texture::from_gltf(*texture, sampler, model.images[static_cast<std::size_t>(gltf_texture.source)]);
+    texture->bind();
+    glGenerateMipmap(GL_TEXTURE_2D);
+    textures.push_back(std::move(texture));
+  }
+
+  VLOG_DEBUG(&logger(), "Materials: {}", model.materials.size());
+  for (const auto& material : model.materials)
+    materials.push_back(std::make_shared<const PbrMaterial>(PbrMaterial::from_gltf(material, textures)));
+  materials.push_back(std::make_shared<const PbrMaterial>(PbrMaterial::default_material()));
+
+  VLOG_DEBUG(&logger(), "Meshes: {}", model.meshes.size());
+  for (const auto& mesh : model.meshes)
+    meshes.push_back(std::make_shared<const Mesh>(Mesh::from_gltf(mesh, model, materials)));
+
+  VLOG_DEBUG(&logger(), "Cameras: {}", model.cameras.size());
+  for (const auto& camera : model.cameras) cameras.push_back(std::make_shared<const Camera>(Camera::from_gltf(camera)));
+
+  VLOG_DEBUG(&logger(), "Animations: {}", model.animations.size());
+  for (const auto& animation : model.animations) {
+    for (const auto& channel : animation.channels) {
+      if (!gltf::in_range(animation.samplers, channel.sampler))
+        gltf::reject(logger(), fmt::format("Animation sampler {} does not exist", channel.sampler));
+      const auto& sampler = animation.samplers[static_cast<std::size_t>(channel.sampler)];
+      auto times = read_floats(model, sampler.input, 1);
+      const auto& path = channel.target_path;
+      if (path == "translation") {
+        position_animators.push_back(make_animator<PositionAnimator>(
+            channel.target_node, std::move(times), read_floats(model, sampler.output, 3), sampler.output));
+      } else if (path == "rotation") {
+        rotation_animators.push_back(make_animator<RotationAnimator>(
+            channel.target_node, std::move(times), read_floats(model, sampler.output, 4), sampler.output));
+      } else if (path == "scale") {
+        scale_animators.push_back(make_animator<ScaleAnimator>(
+            channel.target_node, std::move(times), read_floats(model, sampler.output, 3), sampler.output));
+      } else if (path == "weights") {
+        VLOG_INFO(&logger(), "MorphTargetWeights not supported. Skipping...");
+      } else {
+        VLOG_INFO(&logger(), "Animation path {} not supported. Skipping...", path);
+      }
+    }
+  }
+
+  VLOG_DEBUG(&logger(), "Scenes: {}", model.scenes.size());
+  for (const auto& scene : model.scenes) scenes.push_back(Scene::from_gltf(model, scene, *this));
+}
+
+}  // namespace veltrane

@@ -1,0 +1,212 @@
+#include "scene/scene_manager.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fatal_expect.hpp"
+#include "gltf_builder.hpp"
+#include "support/gl_test.hpp"
+#include "support/log_capture.hpp"
+
+namespace veltrane {
+namespace {
+
+using testing::GltfBuilder;
+using testing::LogCapture;
+
+class SceneManagerTest : public testing::GlTest {
+ protected:
+  std::vector<std::string> manager_lines(const LogCapture& log, spdlog::level::level_enum level) const {
+    std::vector<std::string> out;
+    for (const auto& line : log.lines())
+      if (line.logger == "veltrane::scene::scene_manager" && line.level == level) out.push_back(line.message);
+    return out;
+  }
+};
+
+// A 2x2 RGBA image.
+void add_texture(GltfBuilder& b) {
+  tinygltf::Image image;
+  image.width = 2;
+  image.height = 2;
+  image.component = 4;
+  image.bits = 8;
+  image.pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+  image.image.assign(16, 200);
+  image.mimeType = "image/png";
+  b.model.images.push_back(image);
+  tinygltf::Texture texture;
+  texture.source = static_cast<int>(b.model.images.size() - 1);
+  b.model.textures.push_back(texture);
+}
+
+TEST_F(SceneManagerTest, LogsTheNineCountsInLoadOrder) {
+  GltfBuilder b;
+  add_texture(b);
+  add_texture(b);
+  b.model.materials.resize(3);
+  b.triangle_mesh(0);
+  b.perspective_camera();
+  const int node = b.node("A");
+  b.model.nodes[0].mesh = 0;
+  b.scene({node});
+  b.scene({b.node("B")});
+  const LogCapture log;
+  SceneManager manager;
+  manager.load(b.write("counts"));
+  EXPECT_EQ(manager_lines(log, spdlog::level::debug),
+            (std::vector<std::string>{"Buffers: 1", "Images: 2", "Nodes: 2", "Textures: 2", "Materials: 3",
+                                      "Meshes: 1", "Cameras: 1", "Animations: 0", "Scenes: 2"}));
+  EXPECT_EQ(manager.textures.size(), 2u);
+  EXPECT_EQ(manager.materials.size(), 4u);
+  EXPECT_EQ(manager.meshes.size(), 1u);
+  EXPECT_EQ(manager.cameras.size(), 1u);
+  EXPECT_EQ(manager.scenes.size(), 2u);
+  EXPECT_EQ(manager.current_scene, 0u);
+}
+
+TEST_F(SceneManagerTest, DefaultMaterialComesLastAndServesPrimitivesWithoutOne) {
+  GltfBuilder b;
+  b.triangle_mesh();
+  SceneManager manager;
+  manager.load(b.write("default_material"));
+  ASSERT_EQ(manager.materials.size(), 1u);
+  const auto& material = *manager.materials.back();
+  EXPECT_EQ(material.albedo, glm::vec4(1.0f));
+  EXPECT_FLOAT_EQ(material.ao, 0.1f);
+  EXPECT_FLOAT_EQ(material.roughness, 0.5f);
+  EXPECT_FLOAT_EQ(material.metalness, 0.5f);
+  EXPECT_FALSE(material.albedo_texture);
+  EXPECT_FALSE(material.metalness_roughness_texture);
+  EXPECT_EQ(manager.meshes[0]->primitives[0]->material, manager.materials.back());
+}
+
+TEST_F(SceneManagerTest, TexturesTakeConsecutiveUnitsWithMipmapsAndMaterialsShareThem) {
+  GltfBuilder b;
+  add_texture(b);
+  add_texture(b);
+  add_texture(b);
+  tinygltf::Material material;
+  material.pbrMetallicRoughness.baseColorTexture.index = 2;
+  material.pbrMetallicRoughness.metallicRoughnessTexture.index = 2;
+  material.pbrMetallicRoughness.baseColorFactor = {0.5, 0.25, 1, 1};
+  b.model.materials.push_back(material);
+  b.model.materials.emplace_back();
+  const auto first = NEXT_TEXTURE_UNIT.load();
+  SceneManager manager;
+  manager.load(b.write("units"));
+  ASSERT_EQ(manager.textures.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(manager.textures[i]->unit(), first + i);
+    GLint level1_width = 0;
+    glGetTextureLevelParameteriv(manager.textures[i]->handle(), 1, GL_TEXTURE_WIDTH, &level1_width);
+    EXPECT_EQ(level1_width, 1) << "mipmap level 1 of a 2x2 image";
+  }
+  const auto& m = *manager.materials[0];
+  EXPECT_EQ(m.albedo_texture, manager.textures[2]);
+  EXPECT_EQ(m.metalness_roughness_texture, manager.textures[2]);
+  EXPECT_EQ(m.albedo, glm::vec4(0.5f, 0.25f, 1, 1));
+  // glTF defaults of a material without a metallic-roughness block.
+  const auto& plain = *manager.materials[1];
+  EXPECT_EQ(plain.albedo, glm::vec4(1.0f));
+  EXPECT_FLOAT_EQ(plain.roughness, 1.0f);
+  EXPECT_FLOAT_EQ(plain.metalness, 1.0f);
+  EXPECT_FLOAT_EQ(plain.ao, 0.1f);
+}
+
+TEST_F(SceneManagerTest, FailedImportLogsOneErrorAndCreatesNothing) {
+  const LogCapture log;
+  const auto first = NEXT_TEXTURE_UNIT.load();
+  SceneManager manager;
+  testing::GlCallRecorder calls;
+  manager.load("/nonexistent/scene.glb");
+  EXPECT_TRUE(calls.calls().empty());
+  const auto errors = manager_lines(log, spdlog::level::err);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("Error loading gltf file /nonexistent/scene.glb. Error: ", 0), 0u) << errors[0];
+  EXPECT_TRUE(manager.scenes.empty());
+  EXPECT_TRUE(manager.materials.empty());
+  EXPECT_EQ(manager.current(), nullptr);
+  EXPECT_EQ(NEXT_TEXTURE_UNIT.load(), first);
+}
+
+TEST_F(SceneManagerTest, AnimationChannelsBecomeAnimatorsAndMorphWeightsAreSkipped) {
+  GltfBuilder b;
+  b.node("Target");
+  b.node("Other");
+  b.scene({0, 1});
+  const int times = b.floats({0, 1}, TINYGLTF_TYPE_SCALAR, 1);
+  const int positions = b.floats({0, 0, 0, 2, 4, 6}, TINYGLTF_TYPE_VEC3, 3);
+  const int rotations = b.floats({0, 0, 0, 1, 0, 0, 1, 0}, TINYGLTF_TYPE_VEC4, 4);
+  const int weights = b.floats({0, 1}, TINYGLTF_TYPE_SCALAR, 1);
+  auto add_animation = [&](std::vector<std::pair<std::string, int>> channels) {
+    tinygltf::Animation animation;
+    for (const auto& [path, output] : channels) {
+      tinygltf::AnimationSampler sampler;
+      sampler.input = times;
+      sampler.output = output;
+      animation.samplers.push_back(sampler);
+      tinygltf::AnimationChannel channel;
+      channel.sampler = static_cast<int>(animation.samplers.size() - 1);
+      channel.target_node = path == "scale" ? 1 : 0;
+      channel.target_path = path;
+      animation.channels.push_back(channel);
+    }
+    b.model.animations.push_back(animation);
+  };
+  add_animation({{"translation", positions}, {"weights", weights}, {"rotation", rotations}});
+  add_animation({{"translation", positions}, {"scale", positions}});
+  const LogCapture log;
+  SceneManager manager;
+  manager.load(b.write("animations"));
+  EXPECT_EQ(manager_lines(log, spdlog::level::info),
+            std::vector<std::string>{"MorphTargetWeights not supported. Skipping..."});
+  ASSERT_EQ(manager.position_animators.size(), 2u);
+  ASSERT_EQ(manager.rotation_animators.size(), 1u);
+  ASSERT_EQ(manager.scale_animators.size(), 1u);
+  const auto position = manager.position_animators[0].read();
+  EXPECT_EQ(position->scene_object_index, 0u);
+  EXPECT_EQ(position->in_buffer, (std::vector<float>{0, 1}));
+  EXPECT_EQ(position->out_buffer[1], glm::vec3(2, 4, 6));
+  EXPECT_FLOAT_EQ(position->min_time, 0.0f);
+  EXPECT_FLOAT_EQ(position->max_time, 1.0f);
+  EXPECT_FLOAT_EQ(position->time, 0.0f);
+  const auto rotation = manager.rotation_animators[0].read();
+  EXPECT_FLOAT_EQ(rotation->out_buffer[1].z, 1.0f);
+  EXPECT_FLOAT_EQ(rotation->out_buffer[1].w, 0.0f);
+  EXPECT_EQ(manager.scale_animators[0].read()->scene_object_index, 1u);
+
+  // The node binds the first translation channel in file order.
+  const auto target = manager.scenes[0].objects[0].read();
+  ASSERT_TRUE(target->position_animator);
+  EXPECT_TRUE(target->position_animator->same_as(manager.position_animators[0]));
+  EXPECT_FALSE(target->scale_animator);
+}
+
+TEST_F(SceneManagerTest, AnimationDataHonoursTheViewStride) {
+  GltfBuilder b;
+  b.node("Target");
+  b.scene({0});
+  const int times = b.floats({0, 1}, TINYGLTF_TYPE_SCALAR, 1);
+  // Two positions interleaved with a padding float: stride 16.
+  const std::vector<float> interleaved = {1, 2, 3, -1, 4, 5, 6, -1};
+  const int view = b.view(interleaved.data(), interleaved.size() * 4, 16);
+  const int positions = b.accessor(view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, 2);
+  tinygltf::Animation animation;
+  animation.samplers.push_back({});
+  animation.samplers[0].input = times;
+  animation.samplers[0].output = positions;
+  animation.channels.push_back({});
+  animation.channels[0].sampler = 0;
+  animation.channels[0].target_node = 0;
+  animation.channels[0].target_path = "translation";
+  b.model.animations.push_back(animation);
+  SceneManager manager;
+  manager.load(b.write("stride"));
+  ASSERT_EQ(manager.position_animators.size(), 1u);
+  EXPECT_EQ(manager.position_animators[0].read()->out_buffer[1], glm::vec3(4, 5, 6));
+}
+
+}  // namespace
+}  // namespace veltrane
