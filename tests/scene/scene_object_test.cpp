@@ -154,15 +154,19 @@ TEST(SceneObjectBuild, ReadsTheTagFromTheNodeExtras) {
   EXPECT_EQ(scene.objects[0].read()->render_pass, RenderPass::ParticleRenderPass);
 }
 
+// The message of the stop that building the document's first scene raises.
+std::string build_stop(const GltfBuilder& b) {
+  SceneManager manager;
+  return fatal_message([&] { Scene::from_gltf(b.model, b.model.scenes[0], manager); });
+}
+
 TEST(SceneObjectBuild, RefusesNodeGraphsThatAreNoTrees) {
   const LogCapture log;
   {
     GltfBuilder b;
     b.node("Loop", {0});
     b.scene({0});
-    SceneManager manager;
-    EXPECT_EQ(fatal_message([&] { Scene::from_gltf(b.model, b.model.scenes[0], manager); }),
-              "Node 0 appears twice in the node hierarchy");
+    EXPECT_EQ(build_stop(b), "Node 0 appears twice in the node hierarchy");
   }
   {
     // A chain of shared children would otherwise be built 2^n times.
@@ -170,26 +174,20 @@ TEST(SceneObjectBuild, RefusesNodeGraphsThatAreNoTrees) {
     b.node("Leaf");
     for (int i = 1; i < 40; ++i) b.node("Fork", {i - 1, i - 1});
     b.scene({39});
-    SceneManager manager;
-    EXPECT_EQ(fatal_message([&] { Scene::from_gltf(b.model, b.model.scenes[0], manager); }),
-              "Node 0 appears twice in the node hierarchy");
+    EXPECT_EQ(build_stop(b), "Node 0 appears twice in the node hierarchy");
   }
   {
     GltfBuilder b;
     b.node("Bottom");
     for (int i = 1; i < 5000; ++i) b.node("Link", {i - 1});
     b.scene({4999});
-    SceneManager manager;
-    EXPECT_EQ(fatal_message([&] { Scene::from_gltf(b.model, b.model.scenes[0], manager); }),
-              "Node 4743 lies deeper than 256 levels in the node hierarchy");
+    EXPECT_EQ(build_stop(b), "Node 4743 lies deeper than 256 levels in the node hierarchy");
   }
   {
     GltfBuilder b;
     b.node("Root", {7});
     b.scene({0});
-    SceneManager manager;
-    EXPECT_EQ(fatal_message([&] { Scene::from_gltf(b.model, b.model.scenes[0], manager); }),
-              "Node 7 does not exist");
+    EXPECT_EQ(build_stop(b), "Node 7 does not exist");
   }
   EXPECT_TRUE(log.contains("Node 7 does not exist"));
 }
