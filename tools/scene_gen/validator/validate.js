@@ -1,0 +1,26 @@
+// Validates one glTF or .glb file with the Khronos glTF validator and prints
+// its report as JSON on stdout. Exit status: 0 when the file was read
+// (whatever the report says), 1 when it could not be.
+'use strict';
+const fs = require('fs');
+const validator = require('gltf-validator');
+
+const path = process.argv[2];
+if (!path) {
+  console.error('usage: node validate.js FILE');
+  process.exit(1);
+}
+let bytes;
+try {
+  bytes = new Uint8Array(fs.readFileSync(path));
+} catch (e) {
+  console.error(`cannot read ${path}: ${e.message}`);
+  process.exit(1);
+}
+validator
+  .validateBytes(bytes, { maxIssues: 0, writeTimestamp: false })
+  .then((report) => console.log(JSON.stringify(report, null, 2)))
+  .catch((e) => {
+    console.error(`validation failed: ${e}`);
+    process.exit(1);
+  });
