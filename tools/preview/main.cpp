@@ -1,0 +1,241 @@
+// Draws the scene file's meshes with simple shading from its animated camera
+// and saves frames, so that the framing of the show can be judged without
+// the demo's pipeline. Usage:
+//   veltrane_preview SCENE.glb OUTPUT_DIR [SECONDS...]   (default 5 20 40 52 60)
+#include "gl/gl.hpp"
+// GLFW after the loader, so it does not pull in a GL header of its own.
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <stb_image_write.h>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "core/duration.hpp"
+#include "core/fatal.hpp"
+#include "mesh/primitive.hpp"
+#include "scene/scene_manager.hpp"
+#include "shader/pbr/material.hpp"
+
+namespace {
+
+constexpr int kWidth = 960;
+constexpr int kHeight = 540;
+
+const char* const kVertex = R"(#version 460 core
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec3 normal;
+layout(location = 2) in vec2 uv;
+uniform mat4 viewProjectMatrix;
+uniform mat4 modelMatrix;
+out vec3 worldNormal;
+out vec2 texCoord;
+void main() {
+  worldNormal = mat3(modelMatrix) * normal;
+  texCoord = uv;
+  gl_Position = viewProjectMatrix * modelMatrix * vec4(position, 1.0);
+}
+)";
+
+// Lambert light from the sun plus a flat ambient term; lines (no normal)
+// come out in the plain albedo.
+const char* const kFragment = R"(#version 460 core
+in vec3 worldNormal;
+in vec2 texCoord;
+uniform vec4 albedo;
+uniform sampler2D albedoTexture;
+uniform bool albedoTexturePresent;
+uniform vec3 sunDirection;
+uniform bool lit;
+out vec4 fragColor;
+void main() {
+  vec3 base = albedo.rgb;
+  if (albedoTexturePresent) base *= texture(albedoTexture, texCoord).rgb;
+  float light = 1.0;
+  if (lit) light = 0.15 + max(dot(normalize(worldNormal), -sunDirection), 0.0);
+  fragColor = vec4(base * light, 1.0);
+}
+)";
+
+// A hidden window whose context the preview draws with.
+struct Context {
+  GLFWwindow* window = nullptr;
+  Context() {
+    if (!glfwInit()) throw std::runtime_error("failed to initialise GLFW");
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 6);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    window = glfwCreateWindow(kWidth, kHeight, "Veltrane preview", nullptr, nullptr);
+    if (window == nullptr) {
+      glfwTerminate();
+      throw std::runtime_error("failed to create an OpenGL 4.6 context");
+    }
+    glfwMakeContextCurrent(window);
+    gladLoadGL(glfwGetProcAddress);
+    veltrane::gl::on_entry_points_loaded();
+  }
+  ~Context() {
+    glfwDestroyWindow(window);
+    glfwTerminate();
+  }
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+};
+
+// Colour and depth render buffers of the preview size.
+struct Target {
+  GLuint frame_buffer = 0;
+  GLuint colour = 0;
+  GLuint depth = 0;
+  Target() {
+    glGenFramebuffers(1, &frame_buffer);
+    glGenRenderbuffers(1, &colour);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kWidth, kHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_buffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      throw std::runtime_error("preview frame buffer incomplete");
+    }
+  }
+  ~Target() {
+    glDeleteFramebuffers(1, &frame_buffer);
+    glDeleteRenderbuffers(1, &colour);
+    glDeleteRenderbuffers(1, &depth);
+  }
+  Target(const Target&) = delete;
+  Target& operator=(const Target&) = delete;
+};
+
+GLuint compile(GLenum stage, const char* source) {
+  const GLuint shader = glCreateShader(stage);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024];
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    glDeleteShader(shader);
+    throw std::runtime_error(std::string("preview shader: ") + log);
+  }
+  return shader;
+}
+
+struct Program {
+  GLuint handle = 0;
+  Program() {
+    const GLuint vertex = compile(GL_VERTEX_SHADER, kVertex);
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragment);
+    handle = glCreateProgram();
+    glAttachShader(handle, vertex);
+    glAttachShader(handle, fragment);
+    glLinkProgram(handle);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = 0;
+    glGetProgramiv(handle, GL_LINK_STATUS, &ok);
+    if (!ok) throw std::runtime_error("preview program did not link");
+  }
+  ~Program() { glDeleteProgram(handle); }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+  GLint at(const char* name) const { return glGetUniformLocation(handle, name); }
+};
+
+void draw_tree(const veltrane::SceneObject& object, const Program& program) {
+  if (object.mesh && object.render_pass != veltrane::RenderPass::None) {
+    glUniformMatrix4fv(program.at("modelMatrix"), 1, GL_FALSE, glm::value_ptr(object.global_transform()));
+    for (const auto& primitive : object.mesh->primitives) {
+      if (!primitive->index_count) continue;
+      const auto& material = *primitive->material;
+      glUniform4fv(program.at("albedo"), 1, glm::value_ptr(material.albedo));
+      glUniform1i(program.at("albedoTexturePresent"), material.albedo_texture != nullptr);
+      if (material.albedo_texture) {
+        glUniform1i(program.at("albedoTexture"), static_cast<GLint>(material.albedo_texture->unit()));
+      }
+      glUniform1i(program.at("lit"), primitive->render_mode == veltrane::RenderMode::Triangles);
+      glBindVertexArray(primitive->vao.handle());
+      glDrawElements(static_cast<GLenum>(primitive->render_mode), static_cast<GLsizei>(*primitive->index_count),
+                     primitive->index_type, nullptr);
+    }
+    glBindVertexArray(0);
+  }
+  for (const auto& child : object.children) draw_tree(*child.read(), program);
+}
+
+void save_png(const std::filesystem::path& path) {
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  stbi_flip_vertically_on_write(1);
+  if (!stbi_write_png(path.c_str(), kWidth, kHeight, 4, pixels.data(), kWidth * 4)) {
+    throw std::runtime_error("could not write " + path.string());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s SCENE.glb OUTPUT_DIR [SECONDS...]\n", argv[0]);
+    return 2;
+  }
+  std::vector<double> moments;
+  for (int i = 3; i < argc; ++i) moments.push_back(std::atof(argv[i]));
+  if (moments.empty()) moments = {5, 20, 40, 52, 60};
+  try {
+    const std::filesystem::path out_dir = argv[2];
+    std::filesystem::create_directories(out_dir);
+    Context context;
+    Target target;
+    Program program;
+    veltrane::SceneManager manager;
+    manager.load(argv[1]);
+    veltrane::Scene* scene = manager.current();
+    if (scene == nullptr) throw std::runtime_error(std::string("no scene in ") + argv[1]);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, target.frame_buffer);
+    glViewport(0, 0, kWidth, kHeight);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glClearColor(0.02f, 0.02f, 0.05f, 1.0f);
+    glUseProgram(program.handle);
+
+    long steps = 0;
+    for (double moment : moments) {
+      while ((steps + 1) * veltrane::FIXED_TIME_STEP.as_secs_f32() <= moment) {
+        scene->update(veltrane::FIXED_TIME_STEP);
+        ++steps;
+      }
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glUniformMatrix4fv(program.at("viewProjectMatrix"), 1, GL_FALSE,
+                         glm::value_ptr(scene->view_project_matrix));
+      glUniform3fv(program.at("sunDirection"), 1,
+                   glm::value_ptr(glm::normalize(scene->directional_lights[0].direction)));
+      for (const auto& root : scene->objects) draw_tree(*root.read(), program);
+      char name[32];
+      std::snprintf(name, sizeof name, "preview-%05.1fs.png", moment);
+      save_png(out_dir / name);
+      std::printf("%s\n", (out_dir / name).c_str());
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Error: %s\n", e.what());
+    return 1;
+  } catch (const veltrane::FatalStop& stop) {
+    std::fprintf(stderr, "Error: %s\n", stop.message().value_or("fatal stop").c_str());
+    return 1;
+  }
+}
