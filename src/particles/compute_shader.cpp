@@ -1,0 +1,46 @@
+#include "particles/compute_shader.hpp"
+
+#include "buffer/release.hpp"
+#include "glsl/particle_compute_comp.hpp"
+#include "particles/uniform_lookup.hpp"
+
+namespace veltrane::particles {
+
+namespace {
+constexpr std::string_view NAME = "particle compute";
+}
+
+Result<ParticleComputeShader> ParticleComputeShader::create() { return create(glsl::particle_compute_comp); }
+
+Result<ParticleComputeShader> ParticleComputeShader::create(std::string_view source) {
+  auto program = VEL_TRY_CTX(ShaderProgram::from_compute(source), program_failure(NAME));
+  auto delta_time = VEL_TRY(lookup_uniform<float>(program, "timeDelta", NAME));
+  auto scene_positions = VEL_TRY(lookup_uniform<TextureUniformImpl>(program, "scenePositions", NAME));
+  auto scene_normals = VEL_TRY(lookup_uniform<TextureUniformImpl>(program, "sceneNormals", NAME));
+  auto view_project_matrix = VEL_TRY(lookup_uniform<glm::mat4>(program, "viewProjectMatrix", NAME));
+  auto color_over_lifetime = VEL_TRY(lookup_uniform<TextureUniformImpl>(program, "colorOverLifetime", NAME));
+  auto last_count = VEL_TRY(lookup_uniform<std::uint32_t>(program, "lastCount", NAME));
+  auto enable_collisions = VEL_TRY(lookup_uniform<bool>(program, "enableCollision", NAME));
+  return ParticleComputeShader(std::move(program),          std::move(delta_time),
+                               std::move(scene_positions),  std::move(scene_normals),
+                               std::move(view_project_matrix), std::move(color_over_lifetime),
+                               std::move(last_count),       std::move(enable_collisions));
+}
+
+ParticleComputeShader::ParticleComputeShader(ShaderProgram program, FloatUniform delta_time,
+                                             TextureUniform scene_positions, TextureUniform scene_normals,
+                                             Mat4Uniform view_project_matrix,
+                                             TextureUniform color_over_lifetime, UintUniform last_count,
+                                             BoolUniform enable_collisions)
+    : program(std::move(program)),
+      delta_time(std::move(delta_time)),
+      scene_positions(std::move(scene_positions)),
+      scene_normals(std::move(scene_normals)),
+      view_project_matrix(std::move(view_project_matrix)),
+      color_over_lifetime(std::move(color_over_lifetime)),
+      last_count(std::move(last_count)),
+      enable_collisions(std::move(enable_collisions)) {}
+
+ParticleComputeShader::~ParticleComputeShader() { release_now(program); }
+
+}  // namespace veltrane::particles

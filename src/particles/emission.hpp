@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+namespace veltrane::particles {
+
+// A uniform value in [0, 1) with 24 bits of resolution from one 32-bit draw.
+float unit_float_from_bits(std::uint32_t bits);
+
+// One 32-bit draw of the calling thread's generator (no particular sequence).
+std::uint32_t next_random_bits();
+
+// Particles an emitter releases in one step of dt seconds. A fractional rate
+// is kept on average by rounding down with probability 1 - frac: x is rounded
+// down when x < r (r uniform in [0, 1)), else up. The result saturates to
+// u32 and the one-step burst is added with wrap-around.
+std::uint32_t emission_count(float emit_rate, float dt, float r, std::uint32_t burst);
+
+}  // namespace veltrane::particles
