@@ -280,6 +280,23 @@ TEST_F(PipelineTest, PassDrawsWithItsFrameBufferAndTheSceneManagerTakenForChange
   EXPECT_NO_THROW(manager.write());
 }
 
+TEST_F(PipelineTest, EachPassDrawIsLoggedAtTrace) {
+  RenderPipeline pipeline(manager);
+  pipeline.add_pass(colour_stub("own"));
+  pipeline.register_step(PipelineStep{PipelineStep::Action{std::make_unique<StubAction>("act", journal)}});
+  pipeline.add_default_pass(stub("window"));
+  ASSERT_TRUE(pipeline.prepare(4, 4));
+  const auto logger = logging::get("veltrane::render::pipeline");
+  LogCapture capture;
+  pipeline.draw({}, {});
+  EXPECT_TRUE(capture.lines().empty());
+  const auto level = logger->level();
+  logger->set_level(spdlog::level::trace);
+  pipeline.draw({}, {});
+  logger->set_level(level);
+  EXPECT_EQ(capture.messages(), (std::vector<std::string>{"Drawing own pass", "Drawing window pass"}));
+}
+
 TEST_F(PipelineTest, NoSceneAtTheCurrentIndexIsAFatalStop) {
   auto empty = Shared<SceneManager>::make();
   RenderPipeline pipeline(empty);
