@@ -20,9 +20,12 @@
 
 #include "core/duration.hpp"
 #include "core/fatal.hpp"
+#include "buffer/frame_buffer.hpp"
+#include "buffer/render_buffer.hpp"
 #include "mesh/primitive.hpp"
 #include "scene/scene_manager.hpp"
 #include "shader/pbr/material.hpp"
+#include "shader/program.hpp"
 
 namespace {
 
@@ -92,68 +95,33 @@ struct Context {
 
 // Colour and depth render buffers of the preview size.
 struct Target {
-  GLuint frame_buffer = 0;
-  GLuint colour = 0;
-  GLuint depth = 0;
+  veltrane::FrameBuffer frame_buffer;
+  veltrane::RenderBuffer colour;
+  veltrane::RenderBuffer depth;
   Target() {
-    glGenFramebuffers(1, &frame_buffer);
-    glGenRenderbuffers(1, &colour);
-    glGenRenderbuffers(1, &depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kWidth, kHeight);
-    glBindFramebuffer(GL_FRAMEBUFFER, frame_buffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    colour.bind();
+    colour.storage(GL_RGBA8, kWidth, kHeight);
+    depth.bind();
+    depth.storage(GL_DEPTH_COMPONENT24, kWidth, kHeight);
+    frame_buffer.attach_render_buffer(colour, veltrane::Attachment::Color(0), GL_FRAMEBUFFER);
+    frame_buffer.attach_render_buffer(depth, veltrane::Attachment::Depth, GL_FRAMEBUFFER);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
       throw std::runtime_error("preview frame buffer incomplete");
     }
   }
-  ~Target() {
-    glDeleteFramebuffers(1, &frame_buffer);
-    glDeleteRenderbuffers(1, &colour);
-    glDeleteRenderbuffers(1, &depth);
-  }
-  Target(const Target&) = delete;
-  Target& operator=(const Target&) = delete;
 };
 
-GLuint compile(GLenum stage, const char* source) {
-  const GLuint shader = glCreateShader(stage);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024];
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    glDeleteShader(shader);
-    throw std::runtime_error(std::string("preview shader: ") + log);
-  }
-  return shader;
-}
-
+// Uniforms are set directly: the preview does not cache them.
 struct Program {
-  GLuint handle = 0;
-  Program() {
-    const GLuint vertex = compile(GL_VERTEX_SHADER, kVertex);
-    const GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragment);
-    handle = glCreateProgram();
-    glAttachShader(handle, vertex);
-    glAttachShader(handle, fragment);
-    glLinkProgram(handle);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint ok = 0;
-    glGetProgramiv(handle, GL_LINK_STATUS, &ok);
-    if (!ok) throw std::runtime_error("preview program did not link");
-  }
-  ~Program() { glDeleteProgram(handle); }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-  GLint at(const char* name) const { return glGetUniformLocation(handle, name); }
+  veltrane::ShaderProgram program;
+  GLint at(const char* name) const { return glGetUniformLocation(program.handle(), name); }
 };
+
+Program make_program() {
+  auto program = veltrane::ShaderProgram::from_vertex_fragment(kVertex, kFragment);
+  if (!program) throw std::runtime_error(program.error().report());
+  return {std::move(*program)};
+}
 
 void draw_tree(const veltrane::SceneObject& object, const Program& program) {
   if (object.mesh && object.render_pass != veltrane::RenderPass::None) {
@@ -200,18 +168,18 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(out_dir);
     Context context;
     Target target;
-    Program program;
+    const Program program = make_program();
     veltrane::SceneManager manager;
     manager.load(argv[1]);
     veltrane::Scene* scene = manager.current();
     if (scene == nullptr) throw std::runtime_error(std::string("no scene in ") + argv[1]);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, target.frame_buffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.frame_buffer.handle());
     glViewport(0, 0, kWidth, kHeight);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glClearColor(0.02f, 0.02f, 0.05f, 1.0f);
-    glUseProgram(program.handle);
+    program.program.use();
 
     long steps = 0;
     for (double moment : moments) {
