@@ -151,8 +151,9 @@ MeshData station_frame() {
     append(frame, transformed(box({7.0, 0.6, 0.6}),
                               at({0.0, 3.0, 0.0}, k * std::numbers::pi / 2) * at({7.5, 0.0, 0.0})));
   }
-  append(frame, transformed(box({16.0, 0.8, 0.8}), at({12.0, 0.0, 0.0})));
-  append(frame, transformed(torus(2.2, 0.3, 48, 12), at({22.0, 0.0, 0.0})));
+  // The cradle ring clears the fins, which pass through it at launch.
+  append(frame, transformed(box({14.0, 0.8, 0.8}), at({11.0, 0.0, 0.0})));
+  append(frame, transformed(torus(3.6, 0.3, 64, 12), at({22.0, 0.0, 0.0})));
   append(frame, transformed(cylinder(1.2, 2.0, 24), at({0.0, 8.0, 0.0})));
   for (double z : {-1.0, 1.0}) {
     append(frame, transformed(box({0.4, 0.4, 6.0}), at({0.0, 0.0, z * 6.5})));
