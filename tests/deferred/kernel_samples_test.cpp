@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace veltrane::render {
+namespace veltrane {
 namespace {
 
 TEST(UnitFloat, UsesTheTopTwentyFourBits) {
@@ -63,4 +63,4 @@ TEST(KernelSamples, EachThreadHasItsOwnGenerator) {
 }
 
 }  // namespace
-}  // namespace veltrane::render
+}  // namespace veltrane

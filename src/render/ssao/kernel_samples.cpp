@@ -1,10 +1,10 @@
 #include "render/ssao/kernel_samples.hpp"
 
-namespace veltrane::render {
+namespace veltrane {
 
 std::mt19937& thread_generator() {
   thread_local std::mt19937 generator{std::random_device{}()};
   return generator;
 }
 
-}  // namespace veltrane::render
+}  // namespace veltrane

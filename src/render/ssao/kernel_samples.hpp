@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <random>
 
-namespace veltrane::render {
+namespace veltrane {
 
 // Directions drawn for the occlusion kernel; the shader reads the first
 // SSAO_KERNEL_USED of them.
@@ -16,6 +16,8 @@ inline constexpr std::size_t SSAO_KERNEL_SAMPLES = 128;
 inline constexpr std::size_t SSAO_KERNEL_USED = 32;
 
 using KernelSamples = std::array<glm::vec3, SSAO_KERNEL_SAMPLES>;
+// Uploaded with one glUniform3fv call: the samples must be packed floats.
+static_assert(sizeof(KernelSamples) == SSAO_KERNEL_SAMPLES * 3 * sizeof(float));
 
 // A float in [0, 1) from the top 24 bits of one 32-bit output: every value is
 // exact in single precision, so 1 can never come out.
@@ -50,4 +52,4 @@ KernelSamples generate_kernel_samples(Generator& generator) {
   return samples;
 }
 
-}  // namespace veltrane::render
+}  // namespace veltrane
