@@ -1,0 +1,25 @@
+#include "render/stars/stars_shader.hpp"
+
+#include <fmt/format.h>
+
+#include "glsl/stars_frag.hpp"
+#include "glsl/stars_vert.hpp"
+#include "render/volume/program_lookup.hpp"
+
+namespace veltrane {
+
+Result<StarsShader> StarsShader::create() {
+  constexpr std::string_view NAME = "stars";
+  auto program = VEL_TRY(build_named_program(glsl::stars_vert, glsl::stars_frag, NAME));
+  const ProgramLookup lookup(program, NAME);
+  auto time = VEL_TRY(lookup.uniform<float>("time"));
+  auto aspect = VEL_TRY(lookup.uniform<float>("aspect"));
+  return StarsShader{std::move(program), std::move(time), std::move(aspect)};
+}
+
+std::string StarsShader::to_string() const {
+  return fmt::format("StarsShader {{ program: {}, time: {}, aspect: {} }}", program.to_string(),
+                     time.to_string(), aspect.to_string());
+}
+
+}  // namespace veltrane

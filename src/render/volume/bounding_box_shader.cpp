@@ -1,0 +1,31 @@
+#include "render/volume/bounding_box_shader.hpp"
+
+#include <fmt/format.h>
+
+#include "glsl/volume_bounding_box_frag.hpp"
+#include "glsl/volume_bounding_box_vert.hpp"
+#include "render/volume/program_lookup.hpp"
+
+namespace veltrane {
+
+Result<VolumeBoundingBoxShader> VolumeBoundingBoxShader::create() {
+  constexpr std::string_view NAME = "volume bounding box";
+  auto program = VEL_TRY(build_named_program(glsl::volume_bounding_box_vert,
+                                             glsl::volume_bounding_box_frag, NAME));
+  const ProgramLookup lookup(program, NAME);
+  auto view_project_matrix = VEL_TRY(lookup.uniform<glm::mat4>("viewProjectMatrix"));
+  auto model_matrix = VEL_TRY(lookup.uniform<glm::mat4>("modelMatrix"));
+  auto bounding_box_size = VEL_TRY(lookup.uniform<glm::vec3>("boundingBoxSize"));
+  return VolumeBoundingBoxShader{std::move(program), std::move(view_project_matrix),
+                                 std::move(model_matrix), std::move(bounding_box_size)};
+}
+
+std::string VolumeBoundingBoxShader::to_string() const {
+  return fmt::format(
+      "VolumeBoundingBoxShader {{ program: {}, view_project_matrix: {}, model_matrix: {}, "
+      "bounding_box_size: {} }}",
+      program.to_string(), view_project_matrix.to_string(), model_matrix.to_string(),
+      bounding_box_size.to_string());
+}
+
+}  // namespace veltrane

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "core/error.hpp"
+#include "shader/primitive_uniform.hpp"
+#include "shader/program.hpp"
+#include "shader/texture_uniform.hpp"
+
+namespace veltrane {
+
+// The "volume raycast" program. `method` keeps the value the GLSL source
+// gives it (2, alpha compositing); nothing sets it.
+struct VolumeRaycastShader {
+  TextureUniform front;
+  TextureUniform back;
+  UintUniform method;
+  TextureUniform volume;
+  TextureUniform positions;
+  TextureUniform transfer_function;
+  Mat4Uniform model_matrix;
+  Mat4Uniform view_project_matrix;
+  Vec3Uniform eye_position;
+  Vec3Uniform bounding_box_size;
+  // Last, so that it is deleted before the samplers release their textures.
+  ShaderProgram program;
+
+  static Result<VolumeRaycastShader> create();
+  // Lists the program first.
+  std::string to_string() const;
+};
+
+}  // namespace veltrane

@@ -1,0 +1,117 @@
+#version 460 core
+
+// Marches each pixel's ray through the density volume between the box's entry
+// and exit points and composites the transfer function's premultiplied
+// colours front to back. Where a face is missing the eye position (entry) or
+// the scene's surface point (exit) stands in for it.
+
+const float STEP_SIZE = 0.01;
+const uint MAX_STEP_COUNT = 128u;
+
+const uint MAXIMUM_INTENSITY_PROJECTION = 1u;
+const uint ALPHA_COMPOSITING = 2u;
+const uint FIRST_HIT_PROJECTION = 3u;
+const float FIRST_HIT_THRESHOLD = 0.0001;
+
+uniform sampler2D boundingBoxFront;
+uniform sampler2D boundingBoxBack;
+uniform uint method = ALPHA_COMPOSITING;
+uniform highp sampler3D volume;
+uniform sampler2D positions;
+uniform highp sampler1D transferFunction;
+uniform mat4 modelMatrix;
+uniform mat4 viewProjectMatrix;
+uniform vec3 eyePosition;
+uniform vec3 boundingBoxSize;
+// Not set by the program. With false the entry point of a pixel without a
+// front face is the eye position; with true it is the pixel's point on the
+// near plane.
+uniform bool respectNear = false;
+
+in VS_OUT {
+    vec2 uv;
+} fs_in;
+
+layout (location = 0) out vec4 fragColor;
+
+// The bounding-box program's mapping of box points, for a world point.
+vec3 worldSpaceToVolumeUv(vec4 p) {
+    vec4 q = inverse(modelMatrix) * p;
+    q = q / q.w;
+    vec3 t = q.xyz / boundingBoxSize + 0.5;
+    return vec3(t.x, t.z, 1.0 - t.y);
+}
+
+vec4 tf(float density) {
+    return texture(transferFunction, density);
+}
+
+vec3 entryWithoutFrontFace() {
+    if (respectNear) {
+        vec4 near = inverse(viewProjectMatrix) * vec4(fs_in.uv * 2.0 - 1.0, -1.0, 1.0);
+        return worldSpaceToVolumeUv(near / near.w);
+    }
+    return worldSpaceToVolumeUv(vec4(eyePosition, 1.0));
+}
+
+bool outsideUnitCube(vec3 t) {
+    return any(greaterThan(t, vec3(1.0))) || any(lessThan(t, vec3(0.0)));
+}
+
+void main() {
+    vec3 front = texture(boundingBoxFront, fs_in.uv).xyz;
+    vec3 back = texture(boundingBoxBack, fs_in.uv).xyz;
+    bool hasFront = any(notEqual(front, vec3(0.0)));
+    bool hasBack = any(notEqual(back, vec3(0.0)));
+
+    if (!hasFront && !hasBack) {
+        front = entryWithoutFrontFace();
+        if (outsideUnitCube(front)) discard;
+    } else if (!hasFront) {
+        // The eye is inside the box.
+        front = entryWithoutFrontFace();
+    } else if (!hasBack) {
+        // The back face lies behind scene geometry: the ray ends on the scene.
+        back = worldSpaceToVolumeUv(vec4(texture(positions, fs_in.uv).xyz, 1.0));
+        if (outsideUnitCube(back)) discard;
+    }
+
+    vec3 ray = back - front;
+    vec3 dir = normalize(ray);
+    uint steps = min(uint(length(ray) / STEP_SIZE), MAX_STEP_COUNT);
+    vec3 point = front;
+    vec4 result;
+
+    if (method == MAXIMUM_INTENSITY_PROJECTION) {
+        float m = 0.0;
+        for (uint i = 0u; i < steps; ++i) {
+            m = max(texture(volume, point).r, m);
+            point += STEP_SIZE * dir;
+        }
+        result = tf(m);
+    } else if (method == ALPHA_COMPOSITING) {
+        vec4 c = vec4(0.0);
+        float a = 0.0;
+        for (uint i = 0u; i < steps; ++i) {
+            if (abs(1.0 - a) <= 0.001) break;
+            vec4 s = tf(texture(volume, point).r);
+            c += (1.0 - a) * s;
+            a += (1.0 - a) * s.a;
+            point += STEP_SIZE * dir;
+        }
+        result = c;
+    } else if (method == FIRST_HIT_PROJECTION) {
+        result = vec4(0.0);
+        for (uint i = 0u; i < steps; ++i) {
+            float d = texture(volume, point).r;
+            if (d > FIRST_HIT_THRESHOLD) {
+                result = tf(d);
+                break;
+            }
+            point += STEP_SIZE * dir;
+        }
+    } else {
+        result = vec4(0.882, 0.082, 0.518, 1.0);
+    }
+    fragColor = result;
+}
