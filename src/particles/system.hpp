@@ -80,6 +80,8 @@ class ParticleSystem {
   // The programs' uniforms that the render pass sets each frame.
   ParticleComputeShader& update_shader() { return update_shader_; }
   ParticleRenderShader& particle_shader() { return particle_shader_; }
+  const ParticleComputeShader& update_shader() const { return update_shader_; }
+  const ParticleRenderShader& particle_shader() const { return particle_shader_; }
 
  private:
   ParticleSystem(VertexArrayObject vao, std::array<BufferObject<Std430Particle>, 2> particle_buffers,
