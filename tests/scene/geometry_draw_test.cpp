@@ -123,21 +123,8 @@ TEST_F(GeometryDrawTest, WritesPositionsNormalsAndTheMaterialIntoTheSixLayers) {
 
 TEST_F(GeometryDrawTest, TexturesScaleAlbedoRoughnessAndMetalness) {
   GltfBuilder b;
-  auto add_image = [&](std::array<unsigned char, 4> rgba) {
-    tinygltf::Image image;
-    image.width = image.height = 2;
-    image.component = 4;
-    image.bits = 8;
-    image.pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
-    for (int i = 0; i < 4; ++i) image.image.insert(image.image.end(), rgba.begin(), rgba.end());
-    image.mimeType = "image/png";
-    b.model.images.push_back(image);
-    tinygltf::Texture texture;
-    texture.source = static_cast<int>(b.model.images.size() - 1);
-    b.model.textures.push_back(texture);
-  };
-  add_image({255, 51, 0, 255});
-  add_image({9, 102, 204, 255});
+  b.texture({255, 51, 0, 255});
+  b.texture({9, 102, 204, 255});
   tinygltf::Material material;
   material.pbrMetallicRoughness.baseColorFactor = {0.5, 1.0, 1.0, 1.0};
   material.pbrMetallicRoughness.baseColorTexture.index = 0;

@@ -4,6 +4,7 @@
 
 #include <tiny_gltf.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -55,6 +56,22 @@ class GltfBuilder {
   }
   int floats(const std::vector<float>& data, int type, std::size_t components) {
     return values(data, TINYGLTF_COMPONENT_TYPE_FLOAT, type, components);
+  }
+
+  // A texture of a 2x2 image of one RGBA colour; returns its index.
+  int texture(std::array<unsigned char, 4> rgba = {200, 200, 200, 200}) {
+    tinygltf::Image image;
+    image.width = image.height = 2;
+    image.component = 4;
+    image.bits = 8;
+    image.pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+    for (int i = 0; i < 4; ++i) image.image.insert(image.image.end(), rgba.begin(), rgba.end());
+    image.mimeType = "image/png";
+    model.images.push_back(image);
+    tinygltf::Texture texture;
+    texture.source = static_cast<int>(model.images.size() - 1);
+    model.textures.push_back(texture);
+    return static_cast<int>(model.textures.size() - 1);
   }
 
   int node(const std::string& name, std::vector<int> children = {}) {

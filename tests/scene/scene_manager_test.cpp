@@ -25,26 +25,10 @@ class SceneManagerTest : public testing::GlTest {
   }
 };
 
-// A 2x2 RGBA image.
-void add_texture(GltfBuilder& b) {
-  tinygltf::Image image;
-  image.width = 2;
-  image.height = 2;
-  image.component = 4;
-  image.bits = 8;
-  image.pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
-  image.image.assign(16, 200);
-  image.mimeType = "image/png";
-  b.model.images.push_back(image);
-  tinygltf::Texture texture;
-  texture.source = static_cast<int>(b.model.images.size() - 1);
-  b.model.textures.push_back(texture);
-}
-
 TEST_F(SceneManagerTest, LogsTheNineCountsInLoadOrder) {
   GltfBuilder b;
-  add_texture(b);
-  add_texture(b);
+  b.texture();
+  b.texture();
   b.model.materials.resize(3);
   b.triangle_mesh(0);
   b.perspective_camera();
@@ -84,9 +68,9 @@ TEST_F(SceneManagerTest, DefaultMaterialComesLastAndServesPrimitivesWithoutOne) 
 
 TEST_F(SceneManagerTest, TexturesTakeConsecutiveUnitsWithMipmapsAndMaterialsShareThem) {
   GltfBuilder b;
-  add_texture(b);
-  add_texture(b);
-  add_texture(b);
+  b.texture();
+  b.texture();
+  b.texture();
   tinygltf::Material material;
   material.pbrMetallicRoughness.baseColorTexture.index = 2;
   material.pbrMetallicRoughness.metallicRoughnessTexture.index = 2;
