@@ -112,8 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
         RayCase{"two_units_cut_at_128", {0.1f, 0.5f, 0.5f}, {2.1f, 0.5f, 0.5f}, INSIDE, OUTSIDE, 128},
         RayCase{"front_equals_back", INSIDE, INSIDE, INSIDE, OUTSIDE, 0},
         RayCase{"no_face_eye_outside", NO_FACE, NO_FACE, INSIDE, OUTSIDE, 0},
-        // From the eye to (0, 0, 0): 0.866 units.
-        RayCase{"no_face_eye_inside", NO_FACE, NO_FACE, INSIDE, INSIDE, 86},
+        // Scene geometry hides the back faces around an eye inside the
+        // volume: from the eye to the scene surface, half a unit.
+        RayCase{"no_face_eye_inside_to_the_scene", NO_FACE, NO_FACE, {0.5f, 0.5f, 1.0f}, INSIDE, 50},
+        RayCase{"no_face_eye_inside_scene_beyond", NO_FACE, NO_FACE, {0.5f, 0.5f, 1.3f}, INSIDE, 80},
         RayCase{"back_only_from_the_eye", NO_FACE, {0.5f, 0.5f, 0.75f}, OUTSIDE, {0.5f, 0.5f, 0.25f}, 50},
         RayCase{"front_only_scene_outside", {0.25f, 0.5f, 0.5f}, NO_FACE, OUTSIDE, OUTSIDE, 0},
         RayCase{"front_only_to_the_scene", {0.25f, 0.5f, 0.5f}, NO_FACE, {0.75f, 0.5f, 0.5f}, OUTSIDE,

@@ -54,6 +54,10 @@ vec3 entryWithoutFrontFace() {
     return worldSpaceToVolumeUv(vec4(eyePosition, 1.0));
 }
 
+vec3 sceneExit() {
+    return worldSpaceToVolumeUv(vec4(texture(positions, fs_in.uv).xyz, 1.0));
+}
+
 bool outsideUnitCube(vec3 t) {
     return any(greaterThan(t, vec3(1.0))) || any(lessThan(t, vec3(0.0)));
 }
@@ -67,12 +71,15 @@ void main() {
     if (!hasFront && !hasBack) {
         front = entryWithoutFrontFace();
         if (outsideUnitCube(front)) discard;
+        // The eye is inside the volume and scene geometry hides the box's back
+        // faces: the ray ends on the scene surface.
+        back = sceneExit();
     } else if (!hasFront) {
         // The eye is inside the box.
         front = entryWithoutFrontFace();
     } else if (!hasBack) {
         // The back face lies behind scene geometry: the ray ends on the scene.
-        back = worldSpaceToVolumeUv(vec4(texture(positions, fs_in.uv).xyz, 1.0));
+        back = sceneExit();
         if (outsideUnitCube(back)) discard;
     }
 
