@@ -73,6 +73,10 @@ struct VoxelCase {
   double fall_off;
 };
 
+void PrintTo(const VoxelCase& c, std::ostream* os) {
+  *os << "voxel (" << c.x << ", " << c.y << ", " << c.z << ")";
+}
+
 class VoxelDensityTest : public NoiseTest, public ::testing::WithParamInterface<VoxelCase> {};
 
 // The shade is the noise at (4.4 z, 4.4 y, 4.4 x) mapped onto [0.75, 1].

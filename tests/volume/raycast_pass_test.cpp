@@ -93,6 +93,8 @@ struct RayCase {
   int steps;  // 0: the pixel is left as it was
 };
 
+void PrintTo(const RayCase& c, std::ostream* os) { *os << c.name; }
+
 class RaycastCaseTest : public RaycastPassTest, public ::testing::WithParamInterface<RayCase> {};
 
 TEST_P(RaycastCaseTest, TakesTheExpectedNumberOfSteps) {
