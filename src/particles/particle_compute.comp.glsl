@@ -197,10 +197,16 @@ void moveParticle(inout Particle particle) {
   vec3 movement = particle.velocity * timeDelta / float(MOVEMENT_SUBSTEPS);
   float stepLength = length(movement);
   if (stepLength == 0.0) return;
+  // The loop without the collision test is kept apart: the software
+  // rasteriser runs the test's texture reads in every sub-step otherwise.
+  if (!enableCollision) {
+    for (int i = 0; i < MOVEMENT_SUBSTEPS; ++i) particle.position += movement;
+    return;
+  }
   float threshold = 5.0 * stepLength;
   for (int i = 0; i < MOVEMENT_SUBSTEPS; ++i) {
     particle.position += movement;
-    if (enableCollision && checkCollisions(particle, threshold)) {
+    if (checkCollisions(particle, threshold)) {
       movement = particle.velocity * timeDelta / float(MOVEMENT_SUBSTEPS);
     }
   }

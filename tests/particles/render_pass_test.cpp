@@ -21,7 +21,7 @@ class ParticleRenderPassTest : public ParticleSystemTest {
     system.reset();
     auto made = ParticleRenderPass::create(*shared);
     ASSERT_TRUE(made.has_value());
-    pass.emplace(std::move(*made));
+    pass = std::move(*made);
   }
   void TearDown() override {
     pass.reset();
@@ -46,7 +46,7 @@ class ParticleRenderPassTest : public ParticleSystemTest {
   }
 
   std::optional<Shared<ParticleSystem>> shared;
-  std::optional<ParticleRenderPass> pass;
+  std::unique_ptr<ParticleRenderPass> pass;
 };
 
 TEST_F(ParticleRenderPassTest, IsTheParticlePassWithANearestColourTexture) {

@@ -8,14 +8,14 @@
 
 namespace veltrane {
 
-Result<ParticleRenderPass> ParticleRenderPass::create(Shared<particles::ParticleSystem> system) {
+Result<std::unique_ptr<ParticleRenderPass>> ParticleRenderPass::create(Shared<particles::ParticleSystem> system) {
   auto texture = std::make_shared<Texture>(TextureTarget::Texture2D);
   texture->bind();
   texture->set_min_filter(GL_NEAREST);
   texture->set_mag_filter(GL_NEAREST);
   texture->set_wrap(GL_CLAMP_TO_EDGE);
   texture->set_max_level(0);
-  return ParticleRenderPass(std::move(texture), std::move(system));
+  return std::unique_ptr<ParticleRenderPass>(new ParticleRenderPass(std::move(texture), std::move(system)));
 }
 
 std::string ParticleRenderPass::to_string() const {

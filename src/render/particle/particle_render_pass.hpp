@@ -18,10 +18,11 @@ namespace veltrane {
 // normals to the compute program for the next step's collision test.
 class ParticleRenderPass final : public PipelinePass {
  public:
-  static Result<ParticleRenderPass> create(Shared<particles::ParticleSystem> system);
+  // The pipeline owns its passes on the heap.
+  static Result<std::unique_ptr<ParticleRenderPass>> create(Shared<particles::ParticleSystem> system);
 
-  ParticleRenderPass(ParticleRenderPass&&) noexcept = default;
-  ParticleRenderPass& operator=(ParticleRenderPass&&) noexcept = default;
+  ParticleRenderPass(const ParticleRenderPass&) = delete;
+  ParticleRenderPass& operator=(const ParticleRenderPass&) = delete;
   ~ParticleRenderPass() override = default;
 
   std::string to_string() const override;
