@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <variant>
 
 #include "buffer/texture.hpp"
@@ -30,5 +31,10 @@ struct ParticleConfig {
   ParticleRendering rendering = PointRendering{5.0f};
   std::shared_ptr<Texture> color_over_lifetime;  // 1D ramp sampled over a particle's life
 };
+
+// Debug text forms: "Point { size: 5 }", "Billboard { size: 1, texture: Some(...) }",
+// "ParticleConfig { can_collide: ..., rendering: ..., color_over_lifetime: ... }".
+std::string to_string(const ParticleRendering& rendering);
+std::string to_string(const ParticleConfig& config);
 
 }  // namespace veltrane::particles

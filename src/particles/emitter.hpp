@@ -3,6 +3,7 @@
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <string>
 #include <variant>
 
 namespace veltrane::particles {
@@ -44,5 +45,9 @@ struct Emitter {
   float emit_rate = 0.0f;  // particles per second
   std::uint32_t burst = 0;  // extra particles for the next step only
 };
+
+// Debug text forms: "Cone { direction: ..., ... }", "Emitter { position: ..., ... }".
+std::string to_string(const EmitterSource& source);
+std::string to_string(const Emitter& emitter);
 
 }  // namespace veltrane::particles

@@ -1,5 +1,7 @@
 #include "particles/system.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <limits>
 #include <optional>
@@ -224,6 +226,21 @@ void ParticleSystem::clear_stale_slots(std::size_t buffer_index) {
     zero_slots(particle_count_, held_[buffer_index]);
   }
   held_[buffer_index] = particle_count_;
+}
+
+std::string ParticleSystem::to_string() const {
+  std::string emitters = "[";
+  for (const auto& emitter : emitters_) emitters += (emitters.size() > 1 ? ", " : "") + particles::to_string(emitter);
+  emitters += "]";
+  return fmt::format(
+      "ParticleSystem {{ vao: {}, particle_buffers: [{}, {}], current_particle_buffer_index: {}, "
+      "particle_shader: ParticleRenderShader {{ program: {} }}, update_shader: ParticleComputeShader {{ program: {} }}, "
+      "particle_counter_buffer: {}, particle_counter_inspect_buffer: {}, particle_count: {}, emitter_buffer: {}, "
+      "emitters: {}, config: {} }}",
+      vao_.to_string(), particle_buffers_[0].to_string(), particle_buffers_[1].to_string(),
+      current_particle_buffer_index_, particle_shader_.program.handle(), update_shader_.program.handle(),
+      particle_counter_buffer_.to_string(), particle_counter_inspect_buffer_.to_string(), particle_count_,
+      emitter_buffer_.to_string(), emitters, particles::to_string(config_));
 }
 
 void ParticleSystem::render() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -76,6 +77,9 @@ class ParticleSystem {
   const BufferObject<Std430Particle>& particle_buffer(std::size_t index) const { return particle_buffers_[index]; }
   const BufferObject<Std140RawEmitter>& emitter_buffer() const { return emitter_buffer_; }
   const VertexArrayObject& vao() const { return vao_; }
+
+  // "ParticleSystem { vao: ..., particle_buffers: ..., ... }", fields in order.
+  std::string to_string() const;
 
   // The programs' uniforms that the render pass sets each frame.
   ParticleComputeShader& update_shader() { return update_shader_; }

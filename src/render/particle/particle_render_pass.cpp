@@ -19,8 +19,9 @@ Result<std::unique_ptr<ParticleRenderPass>> ParticleRenderPass::create(Shared<pa
 }
 
 std::string ParticleRenderPass::to_string() const {
-  return fmt::format("ParticleRenderPass {{ positions: {}, normals: {}, depth: {}, color: {}, system: .. }}",
-                     positions.to_string(), normals.to_string(), depth.to_string(), color.to_string());
+  return fmt::format("ParticleRenderPass {{ positions: {}, normals: {}, depth: {}, color: {}, system: {} }}",
+                     positions.to_string(), normals.to_string(), depth.to_string(), color.to_string(),
+                     system.read()->to_string());
 }
 
 void ParticleRenderPass::resize(std::uint32_t width, std::uint32_t height) {
