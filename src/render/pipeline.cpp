@@ -64,9 +64,10 @@ void RenderPipeline::register_step(PipelineStep step) {
 Result<> RenderPipeline::prepare(std::uint32_t width, std::uint32_t height) {
   VLOG_DEBUG(logger(), "Preparing rendering pipeline");
 
-  // Passes on the default frame buffer share its one set of attachment
-  // points, so with two or more of them each must attach again before it
-  // draws. The count is of steps, not of frame buffer objects.
+  // Steps on the default frame buffer all stand for the one window, so with
+  // two or more of them each attaches again before it draws (which binds its
+  // outputs afresh; the records are replaced, not added). The count is of
+  // steps, not of frame buffer objects.
   std::size_t default_steps = 0;
   for (const auto& step : steps_)
     if (const auto* pass = std::get_if<PipelineStep::Pass>(&step.step))
