@@ -1,6 +1,10 @@
 #pragma once
 
+#include <string>
+
 #include <glm/vec3.hpp>
+
+#include "shader/value_text.hpp"
 
 namespace veltrane {
 
@@ -11,11 +15,20 @@ namespace veltrane {
 struct DirectionalLight {
   glm::vec3 direction;  // where the light shines
   glm::vec3 intensity;
+
+  std::string to_string() const {
+    return "DirectionalLight { direction: " + value_text(direction) + ", intensity: " + value_text(intensity) +
+           " }";
+  }
 };
 
 struct PointLight {
   glm::vec3 position;
   glm::vec3 intensity;
+
+  std::string to_string() const {
+    return "PointLight { position: " + value_text(position) + ", intensity: " + value_text(intensity) + " }";
+  }
 };
 
 struct SpotLight {
@@ -24,6 +37,12 @@ struct SpotLight {
   glm::vec3 intensity;
   float outer_angle;  // cone angles from the axis, radians, outer >= inner
   float inner_angle;
+
+  std::string to_string() const {
+    return "SpotLight { position: " + value_text(position) + ", direction: " + value_text(direction) +
+           ", intensity: " + value_text(intensity) + ", outer_angle: " + value_text(outer_angle) +
+           ", inner_angle: " + value_text(inner_angle) + " }";
+  }
 };
 
 }  // namespace veltrane

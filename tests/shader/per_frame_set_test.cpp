@@ -34,12 +34,6 @@ using namespace test_sources;
 using testing::GlCallRecorder;
 using testing::GlTest;
 
-template <class T>
-T loaded(Result<T> result) {
-  if (!result) throw std::runtime_error(result.error().report());
-  return std::move(*result);
-}
-
 class PerFrameSet : public GlTest {};
 
 TEST_F(PerFrameSet, AllocatesNothingAndQueriesNothing) {

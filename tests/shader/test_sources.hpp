@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 #include "shader/program.hpp"
@@ -113,6 +114,13 @@ void main() {
   fragColor = vec4(c, 1.0);
 }
 )";
+
+// The value of a result that a test expects to succeed.
+template <class T>
+T loaded(Result<T> result) {
+  if (!result) throw std::runtime_error(result.error().report());
+  return std::move(*result);
+}
 
 inline ShaderProgram build(std::string_view vertex, std::string_view fragment) {
   auto program = ShaderProgram::from_vertex_fragment(vertex, fragment);

@@ -22,12 +22,6 @@ using DirectionalLights = ArrayUniformImpl<DirectionalLightUniformImpl, 6>;
 using SpotLights = ArrayUniformImpl<SpotLightUniformImpl, 6>;
 using Nebulas = ArrayUniformImpl<NebulaUniformImpl, 5>;
 
-template <class T>
-T loaded(Result<T> result) {
-  if (!result) throw std::runtime_error(result.error().report());
-  return std::move(*result);
-}
-
 class UniformGroups : public GlTest {
  protected:
   void SetUp() override {
