@@ -116,9 +116,11 @@ void write_results() {
   const auto path = std::filesystem::path(__FILE__).parent_path() / "particle_update_results.md";
   std::ofstream out(path);
   const char* threads = std::getenv("LP_NUM_THREADS");
+  std::string load;
+  std::getline(std::ifstream("/proc/loadavg"), load);
   out << "# Particle simulation step (written by particle_update_bench)\n\n"
-      << fmt::format("Renderer: {}; {} hardware threads, LP_NUM_THREADS={}.\n\n", renderer,
-                     std::thread::hardware_concurrency(), threads ? threads : "unset")
+      << fmt::format("Renderer: {}; {} hardware threads, LP_NUM_THREADS={}; load average at the end: {}.\n\n",
+                     renderer, std::thread::hardware_concurrency(), threads ? threads : "unset", load)
       << "One `ParticleSystem::update` of a 16.67 ms step, counter read-back included.\n\n"
       << "| collisions | live particles | mean time per step (ms) |\n|---|---|---|\n";
   for (const auto& [collisions, measured] : results)
