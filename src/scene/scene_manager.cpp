@@ -55,8 +55,8 @@ std::vector<float> read_floats(const tinygltf::Model& model, int accessor, std::
   const auto bytes = gltf::accessor_bytes(model, accessor, "No view for accessor", logger());
   if (bytes.accessor->componentType != TINYGLTF_COMPONENT_TYPE_FLOAT ||
       bytes.element_size != components * sizeof(float))
-    gltf::reject(logger(), fmt::format("Animation accessor {} does not hold {} floats per element", accessor,
-                                       components));
+    gltf::reject(logger(), fmt::format("Animation accessor {} does not hold {} floats", accessor,
+                                       components == 1 ? "SCALAR" : fmt::format("VEC{}", components)));
   std::vector<float> values(bytes.count * components);
   for (std::size_t i = 0; i < bytes.count; ++i)
     std::memcpy(&values[i * components], bytes.element(i), components * sizeof(float));

@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](GltfBuilder& b) {
                       b.model.accessors[4].componentType = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
                     },
-                    "Animation accessor 4 does not hold 1 floats per element"},
+                    "Animation accessor 4 does not hold SCALAR floats"},
         HostileCase{"AnimationWithFewerValuesThanKeys", [](GltfBuilder& b) { b.model.accessors[5].count = 1; },
                     "Animation accessor 5 holds fewer values than key times"},
         HostileCase{"AnimationWithoutKeys", [](GltfBuilder& b) { b.model.accessors[4].count = 0; },
