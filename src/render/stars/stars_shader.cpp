@@ -4,16 +4,17 @@
 
 #include "glsl/stars_frag.hpp"
 #include "glsl/stars_vert.hpp"
-#include "render/volume/program_lookup.hpp"
+#include "shader/uniform_loader.hpp"
 
 namespace veltrane {
 
 Result<StarsShader> StarsShader::create() {
   constexpr std::string_view NAME = "stars";
-  auto program = VEL_TRY(build_named_program(glsl::stars_vert, glsl::stars_frag, NAME));
-  const ProgramLookup lookup(program, NAME);
-  auto time = VEL_TRY(lookup.uniform<float>("time"));
-  auto aspect = VEL_TRY(lookup.uniform<float>("aspect"));
+  auto program = VEL_TRY_CTX(ShaderProgram::from_vertex_fragment(glsl::stars_vert, glsl::stars_frag),
+                             program_creation_context(NAME));
+  const UniformLoader loader(program, NAME);
+  auto time = VEL_TRY(loader.uniform<float>("time"));
+  auto aspect = VEL_TRY(loader.uniform<float>("aspect"));
   return StarsShader{std::move(program), std::move(time), std::move(aspect)};
 }
 

@@ -4,18 +4,19 @@
 
 #include "glsl/volume_bounding_box_frag.hpp"
 #include "glsl/volume_bounding_box_vert.hpp"
-#include "render/volume/program_lookup.hpp"
+#include "shader/uniform_loader.hpp"
 
 namespace veltrane {
 
 Result<VolumeBoundingBoxShader> VolumeBoundingBoxShader::create() {
   constexpr std::string_view NAME = "volume bounding box";
-  auto program = VEL_TRY(build_named_program(glsl::volume_bounding_box_vert,
-                                             glsl::volume_bounding_box_frag, NAME));
-  const ProgramLookup lookup(program, NAME);
-  auto view_project_matrix = VEL_TRY(lookup.uniform<glm::mat4>("viewProjectMatrix"));
-  auto model_matrix = VEL_TRY(lookup.uniform<glm::mat4>("modelMatrix"));
-  auto bounding_box_size = VEL_TRY(lookup.uniform<glm::vec3>("boundingBoxSize"));
+  auto program = VEL_TRY_CTX(
+      ShaderProgram::from_vertex_fragment(glsl::volume_bounding_box_vert, glsl::volume_bounding_box_frag),
+      program_creation_context(NAME));
+  const UniformLoader loader(program, NAME);
+  auto view_project_matrix = VEL_TRY(loader.uniform<glm::mat4>("viewProjectMatrix"));
+  auto model_matrix = VEL_TRY(loader.uniform<glm::mat4>("modelMatrix"));
+  auto bounding_box_size = VEL_TRY(loader.uniform<glm::vec3>("boundingBoxSize"));
   return VolumeBoundingBoxShader{std::move(program), std::move(view_project_matrix),
                                  std::move(model_matrix), std::move(bounding_box_size)};
 }

@@ -4,24 +4,25 @@
 
 #include "glsl/screen_uv_vert.hpp"
 #include "glsl/volume_raycast_frag.hpp"
-#include "render/volume/program_lookup.hpp"
+#include "shader/uniform_loader.hpp"
 
 namespace veltrane {
 
 Result<VolumeRaycastShader> VolumeRaycastShader::create() {
   constexpr std::string_view NAME = "volume raycast";
-  auto program = VEL_TRY(build_named_program(glsl::screen_uv_vert, glsl::volume_raycast_frag, NAME));
-  const ProgramLookup lookup(program, NAME);
-  auto front = VEL_TRY(lookup.texture("boundingBoxFront"));
-  auto back = VEL_TRY(lookup.texture("boundingBoxBack"));
-  auto method = VEL_TRY(lookup.uniform<std::uint32_t>("method"));
-  auto volume = VEL_TRY(lookup.texture("volume"));
-  auto positions = VEL_TRY(lookup.texture("positions"));
-  auto transfer_function = VEL_TRY(lookup.texture("transferFunction"));
-  auto model_matrix = VEL_TRY(lookup.uniform<glm::mat4>("modelMatrix"));
-  auto view_project_matrix = VEL_TRY(lookup.uniform<glm::mat4>("viewProjectMatrix"));
-  auto eye_position = VEL_TRY(lookup.uniform<glm::vec3>("eyePosition"));
-  auto bounding_box_size = VEL_TRY(lookup.uniform<glm::vec3>("boundingBoxSize"));
+  auto program = VEL_TRY_CTX(ShaderProgram::from_vertex_fragment(glsl::screen_uv_vert, glsl::volume_raycast_frag),
+                             program_creation_context(NAME));
+  const UniformLoader loader(program, NAME);
+  auto front = VEL_TRY(loader.texture("boundingBoxFront"));
+  auto back = VEL_TRY(loader.texture("boundingBoxBack"));
+  auto method = VEL_TRY(loader.uniform<std::uint32_t>("method"));
+  auto volume = VEL_TRY(loader.texture("volume"));
+  auto positions = VEL_TRY(loader.texture("positions"));
+  auto transfer_function = VEL_TRY(loader.texture("transferFunction"));
+  auto model_matrix = VEL_TRY(loader.uniform<glm::mat4>("modelMatrix"));
+  auto view_project_matrix = VEL_TRY(loader.uniform<glm::mat4>("viewProjectMatrix"));
+  auto eye_position = VEL_TRY(loader.uniform<glm::vec3>("eyePosition"));
+  auto bounding_box_size = VEL_TRY(loader.uniform<glm::vec3>("boundingBoxSize"));
   return VolumeRaycastShader{std::move(front),         std::move(back),
                              std::move(method),        std::move(volume),
                              std::move(positions),     std::move(transfer_function),
