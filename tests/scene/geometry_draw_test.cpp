@@ -87,6 +87,13 @@ class GeometryDrawTest : public testing::GlTest {
     b.scene({surface, eye});
   }
 
+  // Loads the document and draws its scene into the G-buffer.
+  void load_and_draw(const GltfBuilder& b, const std::string& name, SceneManager& manager) {
+    manager.load(b.write(name));
+    ASSERT_EQ(manager.scenes.size(), 1u);
+    draw(manager);
+  }
+
   void draw(SceneManager& manager) {
     Scene& scene = manager.scenes[0];
     scene.update(FIXED_TIME_STEP);
@@ -108,10 +115,8 @@ TEST_F(GeometryDrawTest, WritesPositionsNormalsAndTheMaterialIntoTheSixLayers) {
   b.model.materials.push_back(material);
   build(b);
   SceneManager manager;
-  manager.load(b.write("geometry_plain"));
-  ASSERT_EQ(manager.scenes.size(), 1u);
   const GBuffer g;
-  draw(manager);
+  load_and_draw(b, "geometry_plain", manager);
   const float texel = 8.0f / SIZE;  // world units across one texel at the centre
   expect_near(g.centre(0), {0, 0, 0}, texel);
   expect_near(g.centre(1), {0, 0, 1});
@@ -134,10 +139,8 @@ TEST_F(GeometryDrawTest, TexturesScaleAlbedoRoughnessAndMetalness) {
   b.model.materials.push_back(material);
   build(b);
   SceneManager manager;
-  manager.load(b.write("geometry_textured"));
-  ASSERT_EQ(manager.scenes.size(), 1u);
   const GBuffer g;
-  draw(manager);
+  load_and_draw(b, "geometry_textured", manager);
   expect_near(g.centre(2), {0.5f, 0.2f, 0.0f});
   expect_near(g.centre(3), {0.1f, 0.5f * 0.4f, 0.8f});
 }

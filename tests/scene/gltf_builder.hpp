@@ -107,6 +107,20 @@ class GltfBuilder {
     return static_cast<int>(model.meshes.size() - 1);
   }
 
+  // An animation of one channel that drives `path` of `node` with the key
+  // times and values of two accessors.
+  void animation(int node, const std::string& path, int times, int values) {
+    tinygltf::Animation animation;
+    animation.samplers.push_back({});
+    animation.samplers[0].input = times;
+    animation.samplers[0].output = values;
+    animation.channels.push_back({});
+    animation.channels[0].sampler = 0;
+    animation.channels[0].target_node = node;
+    animation.channels[0].target_path = path;
+    model.animations.push_back(animation);
+  }
+
   int perspective_camera(double yfov = 1.0, double aspect = 1.0, double znear = 0.1, double zfar = 100.0) {
     tinygltf::Camera c;
     c.type = "perspective";

@@ -32,15 +32,7 @@ GltfBuilder whole_document() {
   b.perspective_camera();
   const int times = b.floats({0, 1}, TINYGLTF_TYPE_SCALAR, 1);
   const int moves = b.floats({0, 0, 0, 1, 1, 1}, TINYGLTF_TYPE_VEC3, 3);
-  tinygltf::Animation animation;
-  animation.samplers.push_back({});
-  animation.samplers[0].input = times;
-  animation.samplers[0].output = moves;
-  animation.channels.push_back({});
-  animation.channels[0].sampler = 0;
-  animation.channels[0].target_node = 0;
-  animation.channels[0].target_path = "translation";
-  b.model.animations.push_back(animation);
+  b.animation(0, "translation", times, moves);
   const int body = b.node("Body");
   b.model.nodes[0].mesh = 0;
   const int eye = b.node("Eye");

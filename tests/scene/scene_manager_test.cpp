@@ -177,15 +177,7 @@ TEST_F(SceneManagerTest, AnimationDataHonoursTheViewStride) {
   const std::vector<float> interleaved = {1, 2, 3, -1, 4, 5, 6, -1};
   const int view = b.view(interleaved.data(), interleaved.size() * 4, 16);
   const int positions = b.accessor(view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, 2);
-  tinygltf::Animation animation;
-  animation.samplers.push_back({});
-  animation.samplers[0].input = times;
-  animation.samplers[0].output = positions;
-  animation.channels.push_back({});
-  animation.channels[0].sampler = 0;
-  animation.channels[0].target_node = 0;
-  animation.channels[0].target_path = "translation";
-  b.model.animations.push_back(animation);
+  b.animation(0, "translation", times, positions);
   SceneManager manager;
   manager.load(b.write("stride"));
   ASSERT_EQ(manager.position_animators.size(), 1u);
