@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <unistd.h>
+
+#include "support/program_run.hpp"
+
+namespace veltrane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::vector<std::string> software_gl(const XServer& x) {
+  return {"MESA_GL_VERSION_OVERRIDE=4.6", "MESA_GLSL_VERSION_OVERRIDE=460",
+          "MALLOC_TOP_PAD_=268435456", x.display_setting()};
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A working folder whose res/models/final/final.glb holds the given bytes
+// (or no file at all).
+class SceneFolder {
+ public:
+  explicit SceneFolder(const std::optional<std::string>& bytes) {
+    root_ = fs::temp_directory_path() /
+            ("veltrane-scene-" + std::to_string(::getpid()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(root_ / "res/models/final");
+    if (bytes) std::ofstream(root_ / "res/models/final/final.glb", std::ios::binary) << *bytes;
+  }
+  ~SceneFolder() { fs::remove_all(root_); }
+  const fs::path& root() const { return root_; }
+
+ private:
+  fs::path root_;
+};
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(Show, StartsUpWithItsLogLinesInOrderAndExitsOnEscape) {
+  ASSERT_TRUE(fs::exists(asset_root() / "res/models/final/final.glb"));
+  XServer x(1920, 1080);
+  ProgramRun run(program_path(), asset_root(), software_gl(x));
+  ASSERT_TRUE(run.wait_for_output("Starting render loop...", 300s)) << run.out() << run.err();
+  ASSERT_TRUE(run.send_key("Escape"));
+  ASSERT_EQ(run.wait(300s), 0) << run.err();
+
+  const std::regex line_layout(
+      R"(\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3}[+-]\d{4}\] (\[INFO\] |\[WARN\] |\[DEBUG\] \(\d+\) [\w:]+: ).*)");
+  const std::vector<std::string> expected = {
+      "[INFO] Starting application",
+      "[INFO] OpenGL version: 4.6",
+      "[INFO] Loading scenes using gltf",
+      "[INFO] Loaded scenes",
+      "[INFO] Loading models...",
+      "[INFO] Done loading models!",
+      "[INFO] Initializing particle system",
+      "[INFO] Initialized particle system",
+      "veltrane: Setting up Stars Shader...",
+      "veltrane: Setting up rendering pipeline",
+      "veltrane: Set up rendering pipeline",
+      "[INFO] Starting render loop...",
+      "[INFO] Application exit",
+  };
+  std::size_t next = 0;
+  for (const auto& line : lines_of(run.out())) {
+    EXPECT_TRUE(std::regex_match(line, line_layout)) << line;
+    if (next < expected.size() && line.find(expected[next]) != std::string::npos) ++next;
+  }
+  EXPECT_EQ(next, expected.size()) << "missing or out of order: " << expected[std::min(next, expected.size() - 1)]
+                                   << "\n" << run.out();
+}
+
+struct BadSceneCase {
+  const char* name;
+  std::optional<std::string> bytes;
+  const char* error_log;  // expected on the error stream before the report, or empty
+  const char* cause;      // the stop's message
+};
+
+class BadScene : public ::testing::TestWithParam<BadSceneCase> {};
+
+TEST_P(BadScene, EndsWithACleanReportAndStatusOne) {
+  const auto& param = GetParam();
+  SceneFolder folder(param.bytes);
+  XServer x(640, 480);
+  ProgramRun run(program_path(), folder.root(), software_gl(x));
+  ASSERT_EQ(run.wait(300s), 1) << run.out() << run.err();
+  const auto err = run.err();
+  if (*param.error_log) EXPECT_NE(err.find(param.error_log), std::string::npos) << err;
+  EXPECT_NE(err.find(std::string("Error: catch unwind failed\n\nCaused by:\n    ") + param.cause),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(run.out().find("Starting render loop..."), std::string::npos);
+}
+
+std::string sample(const char* name) {
+  return read_bytes(fs::path(VELTRANE_SAMPLES_DIR) / name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadScene,
+    ::testing::Values(
+        BadSceneCase{"missing", std::nullopt,
+                     "[ERROR] Error loading gltf file res/models/final/final.glb. Error: ",
+                     "no scene to show: the scene file gave no scenes"},
+        BadSceneCase{"corrupt", std::string("glTF\x02\0\0\0garbage", 15),
+                     "[ERROR] Error loading gltf file res/models/final/final.glb. Error: ",
+                     "no scene to show: the scene file gave no scenes"},
+        BadSceneCase{"without_mars", sample("Box.glb"), "",
+                     "the current scene holds no object named \"Mars\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace veltrane::testing
