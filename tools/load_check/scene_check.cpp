@@ -1,0 +1,102 @@
+#include "load_check/scene_check.hpp"
+
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+
+#include "core/duration.hpp"
+#include "core/fatal.hpp"
+#include "gl/gl.hpp"
+#include "mesh/screen_triangle.hpp"
+#include "mesh/simple.hpp"
+#include "render/deferred/geometry_shader.hpp"
+#include "render/pipeline_pass.hpp"
+#include "scene/scene_manager.hpp"
+#include "shader/pbr/material.hpp"
+
+namespace veltrane::tools {
+namespace {
+
+// Enough steps to run every animator past its first key and to derive the
+// camera and lights twice.
+constexpr int UPDATE_STEPS = 3;
+
+}  // namespace
+
+GLFWwindow* open_hidden_context() {
+  glfwSetErrorCallback([](int, const char* text) { std::fprintf(stderr, "GLFW Error: %s\n", text); });
+  if (glfwInit() != GLFW_TRUE) {
+    std::fprintf(stderr, "load_check: glfwInit failed (is DISPLAY set?)\n");
+    return nullptr;
+  }
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 6);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  GLFWwindow* window = glfwCreateWindow(64, 64, "load_check", nullptr, nullptr);
+  if (window == nullptr) {
+    std::fprintf(stderr, "load_check: no OpenGL 4.6 core context\n");
+    return nullptr;
+  }
+  glfwMakeContextCurrent(window);
+  gladLoadGL(glfwGetProcAddress);
+  gl::on_entry_points_loaded();
+  return window;
+}
+
+struct SceneChecker::DrawKit {
+  DeferredPbrGeometryShader shader;
+  ScreenTriangle screen_triangle;
+  SimpleMesh cube = SimpleMesh::cube();
+};
+
+SceneChecker::SceneChecker(bool draw) {
+  if (!draw) return;
+  auto shader = DeferredPbrGeometryShader::create();
+  if (!shader) {
+    std::fprintf(stderr, "load_check: the geometry program does not build: %s\n", shader.error().report().c_str());
+    std::fflush(stderr);
+    std::_Exit(2);
+  }
+  draw_kit_ = std::make_unique<DrawKit>(DrawKit{std::move(*shader), {}, SimpleMesh::cube()});
+  draw_kit_->shader.program.use();
+  draw_kit_->shader.set_material(PbrMaterial::default_material());
+  draw_kit_->cube.draw();
+  glFinish();
+}
+
+SceneChecker::~SceneChecker() = default;
+
+CheckResult SceneChecker::check(const std::string& path) {
+  try {
+    SceneManager manager;
+    manager.load(path);
+    // A successful import always appends the default material.
+    if (manager.materials.empty()) return {CheckOutcome::ImportFailed, {}};
+    for (int step = 0; step < UPDATE_STEPS; ++step)
+      for (auto& scene : manager.scenes) scene.update(FIXED_TIME_STEP);
+    if (draw_kit_ && manager.current() != nullptr) {
+      const DrawContext context{*manager.current(), draw_kit_->screen_triangle, draw_kit_->cube, Duration{},
+                                FIXED_TIME_STEP, RenderPass::DeferredPbrGeometryPass};
+      manager.current()->draw(draw_kit_->shader, context);
+      // The driver reads vertices and indices when the draw is carried out.
+      glFinish();
+    }
+    return {CheckOutcome::Loaded, {}};
+  } catch (const FatalStop& stop) {
+    return {CheckOutcome::FatalStop, stop.message().value_or("Sorry, unknown payload type")};
+  }
+}
+
+int exit_status(const CheckResult& result) { return result.outcome == CheckOutcome::Loaded ? 0 : 1; }
+
+std::string outcome_line(const CheckResult& result) {
+  switch (result.outcome) {
+    case CheckOutcome::Loaded: return "load_check: loaded";
+    case CheckOutcome::ImportFailed: return "load_check: import failed";
+    case CheckOutcome::FatalStop: return "load_check: fatal stop: " + result.detail;
+  }
+  return "load_check: ?";
+}
+
+}  // namespace veltrane::tools

@@ -1,0 +1,53 @@
+#pragma once
+
+// Loads one scene file the way the program does and says how it ended: the
+// shared core of the load_check harness and the fuzz target.
+
+#include <memory>
+#include <string>
+
+struct GLFWwindow;
+
+namespace veltrane::tools {
+
+enum class CheckOutcome { Loaded, ImportFailed, FatalStop };
+
+struct CheckResult {
+  CheckOutcome outcome;
+  std::string detail;  // the stop's message; empty otherwise
+};
+
+// A hidden 64x64 window with a current OpenGL 4.6 core context and the entry
+// points loaded; null (after a line on the error stream) when there is none.
+GLFWwindow* open_hidden_context();
+
+// Imports files with the scene manager, then runs what the program runs on a
+// loaded scene: a few fixed-step updates of every scene and one draw of the
+// current scene through the geometry program. A fatal stop anywhere ends the
+// check with its message.
+class SceneChecker {
+ public:
+  // With `draw`, builds the geometry program and draws the built-in cube with
+  // it once, so that the driver's shader variants exist before any file (and
+  // before a forked child) uses them. Ends the process with status 2 when the
+  // program does not build: that is no fault of a file.
+  explicit SceneChecker(bool draw);
+  ~SceneChecker();
+  SceneChecker(const SceneChecker&) = delete;
+  SceneChecker& operator=(const SceneChecker&) = delete;
+
+  CheckResult check(const std::string& path);
+
+ private:
+  struct DrawKit;
+  std::unique_ptr<DrawKit> draw_kit_;
+};
+
+// 0 for a loaded file, 1 for a failed import or a fatal stop.
+int exit_status(const CheckResult& result);
+
+// "load_check: loaded", "load_check: import failed" or
+// "load_check: fatal stop: <message>": the line the mutation suite reads.
+std::string outcome_line(const CheckResult& result);
+
+}  // namespace veltrane::tools
