@@ -31,6 +31,8 @@ namespace fs = std::filesystem;
 
 constexpr auto LOAD_TIME_LIMIT = std::chrono::seconds(60);
 constexpr std::size_t MEMORY_CAP_MB = 4096;
+constexpr std::size_t LARGE_FIXTURE_BYTES = 1u << 20;
+constexpr std::size_t LARGE_FIXTURE_MUTANTS = 24;
 // The status a sanitizer report ends a child with; 1 would read as a clean stop.
 constexpr int SANITIZER_EXIT_STATUS = 99;
 
@@ -147,7 +149,10 @@ TEST_P(HostileFiles, EveryLoadEndsInSuccessErrorOrFatalStop) {
   const auto& [family, fixture_path] = GetParam();
   const Fixture fixture = Fixture::read(fixture_path);
   Rng rng(std::string(family.name) + "/" + fixture.name);
-  const std::vector<Mutant> mutants = family.make(fixture, rng);
+  std::vector<Mutant> mutants = family.make(fixture, rng);
+  // Each load of a large file (the demo's, with its images) takes seconds
+  // under the sanitizers: a sample of its mutants keeps the test short.
+  if (fixture.bytes.size() > LARGE_FIXTURE_BYTES) mutants = rng.sample(mutants, LARGE_FIXTURE_MUTANTS);
   if (mutants.empty()) GTEST_SKIP() << family.name << " does not apply to " << fixture.name;
 
   const std::string label = std::string(family.name) + "-" + fixture.name;

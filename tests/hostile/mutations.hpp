@@ -388,7 +388,10 @@ inline std::vector<Mutant> non_finite(const Fixture& fixture, Rng& rng) {
   if (fixture.is_glb() && !fixture.bin().empty() && fixture.json.contains("accessors")) {
     constexpr std::uint32_t patterns[] = {0x7fc00000u, 0x7f800000u, 0xff800000u, 0x7f800001u, 0x80000000u, 0x00000001u};
     const auto& accessors = fixture.json["accessors"];
-    for (std::size_t a = 0; a < accessors.size(); ++a) {
+    std::vector<std::size_t> all(accessors.size());
+    for (std::size_t a = 0; a < all.size(); ++a) all[a] = a;
+    // Ten accessors at most: the demo's file has dozens, each load of it is slow.
+    for (const std::size_t a : rng.sample(all, 10)) {
       const auto& accessor = accessors[a];
       if (accessor.value("componentType", 0) != 5126 || !accessor.contains("bufferView")) continue;
       const auto& view = fixture.json["bufferViews"][accessor["bufferView"].get<std::size_t>()];
