@@ -9,13 +9,24 @@ scripts/install-deps.sh
 source scripts/gl-env.sh
 JOBS=${JOBS:-$(nproc)}
 
+report_hostile() {
+  if compgen -G "$1/hostile-report/*.txt" >/dev/null; then
+    echo "== Hostile scene files ($1) =="
+    cat "$1"/hostile-report/*.txt
+  fi
+}
+
 scripts/build.sh build
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --test-dir build --output-on-failure -j "$JOBS" "$@"
+report_hostile build
 
 if [[ "${SANITIZE:-1}" != 0 ]]; then
   scripts/build.sh build-asan -DVELTRANE_SANITIZE=ON -DVELTRANE_BENCH=OFF
-  # The sanitizer settings of each test are in its ctest environment.
+  # The sanitizer settings of each test are in its ctest environment. The
+  # mutants of the demo's own large scene file take seconds each under the
+  # sanitizers; they run in the normal build, the small fixtures' run here.
   xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --test-dir build-asan --output-on-failure -j "$JOBS" "$@"
+    ctest --test-dir build-asan --output-on-failure -j "$JOBS" -E 'HostileFiles.*_final_glb' "$@"
+  report_hostile build-asan
 fi
