@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "core/fatal.hpp"
@@ -74,6 +75,9 @@ class Shared {
       return std::nullopt;
     }
     bool expired() const { return cell_.expired(); }
+    // Tells only whether the value lives: following the link could print a
+    // whole tree again, or take a guard the caller holds for change.
+    std::string to_string() const { return std::string("Weak { alive: ") + (expired() ? "false" : "true") + " }"; }
 
    private:
     friend class Shared;

@@ -15,6 +15,7 @@
 #include "render/deferred/geometry_shader.hpp"
 #include "scene/gltf_access.hpp"
 #include "shader/pbr/material.hpp"
+#include "shader/value_text.hpp"
 
 namespace veltrane {
 namespace {
@@ -227,6 +228,32 @@ Mesh Mesh::from_gltf(const tinygltf::Mesh& mesh, const tinygltf::Model& model,
 
 void Mesh::draw(DeferredPbrGeometryShader& shader) const {
   for (const auto& primitive : primitives) primitive->draw(shader);
+}
+
+std::string_view to_string(RenderMode mode) {
+  switch (mode) {
+    case RenderMode::Points: return "Points";
+    case RenderMode::Lines: return "Lines";
+    case RenderMode::LineLoop: return "LineLoop";
+    case RenderMode::LineStrip: return "LineStrip";
+    case RenderMode::Triangles: return "Triangles";
+    case RenderMode::TriangleStrip: return "TriangleStrip";
+    case RenderMode::TriangleFan: return "TriangleFan";
+  }
+  return "?";
+}
+
+std::string Primitive::to_string() const {
+  return fmt::format(
+      "Primitive {{ vao: {}, position_buffer: {}, normal_buffer: {}, uv_buffer: {}, index_buffer: {}, "
+      "index_type: {}, index_count: {}, vertex_count: {}, material: {}, render_mode: {} }}",
+      vao.to_string(), position_buffer.to_string(), normal_buffer.to_string(), uv_buffer.to_string(),
+      index_buffer.to_string(), index_type, optional_text(index_count), vertex_count, debug_text(material),
+      veltrane::to_string(render_mode));
+}
+
+std::string Mesh::to_string() const {
+  return fmt::format("Mesh {{ name: {}, primitives: {} }}", optional_text(name), list_text(primitives));
 }
 
 }  // namespace veltrane

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "buffer/buffer_object.hpp"
@@ -35,6 +36,9 @@ enum class RenderMode : std::uint8_t {
   TriangleStrip = 5,
   TriangleFan = 6,
 };
+
+// The variant's name, as in the enumeration.
+std::string_view to_string(RenderMode mode);
 
 // The OpenGL type of each glTF accessor component type.
 GLenum gl_component_type(int gltf_component_type);
@@ -66,6 +70,8 @@ struct Primitive {
 
   // Sets the material and draws; the model matrix is already set.
   void draw(DeferredPbrGeometryShader& shader) const;
+
+  std::string to_string() const;
 };
 
 struct Mesh {
@@ -76,6 +82,8 @@ struct Mesh {
                         const std::vector<std::shared_ptr<const PbrMaterial>>& materials);
 
   void draw(DeferredPbrGeometryShader& shader) const;
+
+  std::string to_string() const;
 };
 
 }  // namespace veltrane

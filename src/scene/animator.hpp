@@ -6,23 +6,33 @@
 
 #include <cmath>
 #include <cstddef>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include "shader/value_text.hpp"
+
 namespace veltrane {
 
 struct TranslationProperty {
+  static constexpr std::string_view ANIMATOR_NAME = "PositionAnimator";
   using Value = glm::vec3;
   static constexpr std::size_t COMPONENTS = 3;
   static Value blend(const Value& a, const Value& b, float f) { return a * (1.0f - f) + b * f; }
 };
 
-struct ScaleProperty : TranslationProperty {};
+struct ScaleProperty : TranslationProperty {
+  static constexpr std::string_view ANIMATOR_NAME = "ScaleAnimator";
+};
 
 struct RotationProperty {
+  static constexpr std::string_view ANIMATOR_NAME = "RotationAnimator";
   using Value = glm::quat;  // stored x, y, z, w
   static constexpr std::size_t COMPONENTS = 4;
   // Along the shorter arc, renormalised.
@@ -63,6 +73,13 @@ struct KeyframeAnimator {
       return Property::blend(out_buffer[i], out_buffer[i + 1], f);
     }
     return out_buffer.back();
+  }
+
+  std::string to_string() const {
+    return fmt::format("{} {{ scene_object_index: {}, in_buffer: {}, out_buffer: {}, min_time: {}, max_time: {}, "
+                       "time: {} }}",
+                       Property::ANIMATOR_NAME, scene_object_index, list_text(in_buffer), list_text(out_buffer),
+                       value_text(min_time), value_text(max_time), value_text(time));
   }
 };
 

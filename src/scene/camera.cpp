@@ -8,6 +8,7 @@
 
 #include "core/fatal.hpp"
 #include "core/log.hpp"
+#include "shader/value_text.hpp"
 
 namespace veltrane {
 namespace {
@@ -60,6 +61,11 @@ glm::mat4 Camera::perspective() const {
   m[2][3] = -1.0f;
   m[3][2] = 2.0f * far * near / (near - far);
   return m;
+}
+
+std::string Camera::to_string() const {
+  return fmt::format("Camera {{ yfov: {}, aspect_ratio: {}, near: {}, far: {} }}", value_text(yfov),
+                     value_text(aspect_ratio), value_text(near), value_text(far));
 }
 
 }  // namespace veltrane

@@ -2,6 +2,8 @@
 
 // The perspective camera record of a scene object.
 
+#include <string>
+
 #include <glm/mat4x4.hpp>
 
 namespace tinygltf {
@@ -24,6 +26,8 @@ struct Camera {
   // Values it cannot project (zero or negative sizes, a field of view of a
   // half turn, coinciding planes) are a fatal stop naming them.
   glm::mat4 perspective() const;
+
+  std::string to_string() const;
 };
 
 }  // namespace veltrane

@@ -10,6 +10,7 @@
 #include "core/log.hpp"
 #include "render/deferred/geometry_shader.hpp"
 #include "render/pipeline_pass.hpp"
+#include "shader/value_text.hpp"
 
 namespace veltrane {
 namespace {
@@ -89,6 +90,28 @@ void Scene::draw(DeferredPbrGeometryShader& shader, const DrawContext& context) 
   shader.view_matrix.set(view_matrix);
   shader.project_matrix.set(project_matrix);
   for (const auto& object : objects) object.read()->draw(shader, context);
+}
+
+namespace {
+
+std::string names_text(const std::vector<Shared<SceneObject>>& objects) {
+  std::vector<std::string> names;
+  names.reserve(objects.size());
+  for (const auto& object : objects) names.push_back(object.read()->name);
+  return list_text(names);
+}
+
+}  // namespace
+
+std::string Scene::to_string() const {
+  return fmt::format(
+      "Scene {{ directional_light_objects: {}, point_light_objects: {}, spot_light_objects: {}, "
+      "camera_objects: {}, active_camera: {}, objects: {}, view_matrix: {}, project_matrix: {}, "
+      "eye_position: {}, view_project_matrix: {}, directional_lights: {}, point_lights: {}, spot_lights: {} }}",
+      names_text(directional_light_objects), names_text(point_light_objects), names_text(spot_light_objects),
+      names_text(camera_objects), active_camera, list_text(objects), value_text(view_matrix),
+      value_text(project_matrix), value_text(eye_position), value_text(view_project_matrix),
+      list_text(directional_lights), list_text(point_lights), list_text(spot_lights));
 }
 
 }  // namespace veltrane

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -57,6 +58,10 @@ class Scene {
 
   // Sets the camera matrices and draws every root object's tree.
   void draw(DeferredPbrGeometryShader& shader, const DrawContext& context) const;
+
+  // The light and camera objects by name only: they appear in full in the
+  // trees under objects.
+  std::string to_string() const;
 };
 
 }  // namespace veltrane

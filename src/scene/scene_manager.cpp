@@ -12,6 +12,7 @@
 #include "core/fatal.hpp"
 #include "core/log.hpp"
 #include "scene/gltf_access.hpp"
+#include "shader/value_text.hpp"
 
 namespace veltrane {
 namespace {
@@ -216,6 +217,14 @@ void SceneManager::load(const std::string& path) {
 
   VLOG_DEBUG(&logger(), "Scenes: {}", model.scenes.size());
   for (const auto& scene : model.scenes) scenes.push_back(Scene::from_gltf(model, scene, *this));
+}
+
+std::string SceneManager::to_string() const {
+  return fmt::format(
+      "SceneManager {{ textures: {}, materials: {}, meshes: {}, scenes: {}, cameras: {}, current_scene: {}, "
+      "position_animators: {}, rotation_animators: {}, scale_animators: {} }}",
+      list_text(textures), list_text(materials), list_text(meshes), list_text(scenes), list_text(cameras),
+      current_scene, list_text(position_animators), list_text(rotation_animators), list_text(scale_animators));
 }
 
 }  // namespace veltrane

@@ -46,6 +46,8 @@ class SceneManager {
   // The scene at current_scene; null when there is none.
   Scene* current();
   const Scene* current() const;
+
+  std::string to_string() const;
 };
 
 }  // namespace veltrane

@@ -17,6 +17,7 @@
 #include "scene/gltf_access.hpp"
 #include "scene/scene.hpp"
 #include "scene/scene_manager.hpp"
+#include "shader/value_text.hpp"
 
 namespace veltrane {
 namespace {
@@ -233,6 +234,17 @@ void SceneObject::find_all_by_name(std::string_view wanted, std::vector<Shared<S
   if (name == wanted)
     if (auto me = self.lock()) found.push_back(std::move(*me));
   for (const auto& child : children) child.read()->find_all_by_name(wanted, found);
+}
+
+std::string SceneObject::to_string() const {
+  return fmt::format(
+      "SceneObject {{ name: {}, position: {}, position_animator: {}, rotation: {}, rotation_animator: {}, "
+      "scale: {}, scale_animator: {}, parent: {}, render_pass: {}, mesh: {}, camera: {}, directional_light: {}, "
+      "point_light: {}, spot_light: {}, children: {}, self: {} }}",
+      value_text(name), value_text(position), optional_text(position_animator), value_text(rotation),
+      optional_text(rotation_animator), value_text(scale), optional_text(scale_animator), optional_text(parent),
+      veltrane::to_string(render_pass), optional_text(mesh), optional_text(camera), optional_text(directional_light),
+      optional_text(point_light), optional_text(spot_light), list_text(children), self.to_string());
 }
 
 }  // namespace veltrane

@@ -85,6 +85,10 @@ struct SceneObject {
   // Depth-first pre-order search by exact name.
   std::optional<Shared<SceneObject>> find_by_name(std::string_view wanted) const;
   void find_all_by_name(std::string_view wanted, std::vector<Shared<SceneObject>>& found) const;
+
+  // The whole subtree below the object; the parent and self links say only
+  // whether they are alive.
+  std::string to_string() const;
 };
 
 // The tag a node's extras give: All without extras, for text that is no JSON

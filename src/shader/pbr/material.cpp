@@ -6,6 +6,7 @@
 
 #include "core/log.hpp"
 #include "scene/gltf_access.hpp"
+#include "shader/value_text.hpp"
 
 namespace veltrane {
 namespace {
@@ -35,6 +36,14 @@ PbrMaterial PbrMaterial::from_gltf(const tinygltf::Material& material,
       .metalness = static_cast<float>(block.metallicFactor),
       .metalness_roughness_texture = texture_at(textures, block.metallicRoughnessTexture.index),
   };
+}
+
+std::string PbrMaterial::to_string() const {
+  return fmt::format(
+      "PbrMaterial {{ albedo: {}, albedo_texture: {}, ao: {}, roughness: {}, metalness: {}, "
+      "metalness_roughness_texture: {} }}",
+      value_text(albedo), optional_text(albedo_texture), value_text(ao), value_text(roughness),
+      value_text(metalness), optional_text(metalness_roughness_texture));
 }
 
 }  // namespace veltrane

@@ -3,6 +3,7 @@
 // A glTF metallic-roughness material, as the deferred geometry shader takes it.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/vec4.hpp>
@@ -31,6 +32,8 @@ struct PbrMaterial {
 
   // What primitives without a material of their own are drawn with.
   static PbrMaterial default_material() { return PbrMaterial{}; }
+
+  std::string to_string() const;
 };
 
 }  // namespace veltrane
