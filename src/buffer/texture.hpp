@@ -65,7 +65,7 @@ class Texture final : public FrameBufferAttachable {
   void set_max_level(GLint level);
   void set_border_color(float red, float green, float blue, float alpha);
 
-  // Image specification of level 0. Each stops fatally with "invalid texture
+  // Storage and pixels of level 0. Each stops fatally with "invalid texture
   // target" on a texture of another target, before anything is bound, then
   // binds the texture.
   void upload_1d(GLenum internal_format, GLsizei width, GLenum format, GLenum type, const void* data);

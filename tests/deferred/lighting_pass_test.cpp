@@ -45,8 +45,8 @@ glm::vec3 radiance(const Surface& s, glm::vec3 v, glm::vec3 l, glm::vec3 intensi
   const float d = r2 / std::max(PI * q * q, EPSILON);
   const float k = (s.roughness + 1.0f) * (s.roughness + 1.0f) / 8.0f;
   const auto g1 = [k](float x) { return x / std::max(x * (1.0f - k) + k, EPSILON); };
-  const glm::vec3 spec = d * g1(n_v) * g1(n_l) * f / std::max(4.0f * n_v * n_l, EPSILON);
-  return (k_d * s.albedo / PI + spec) * intensity * attenuation * n_l;
+  const glm::vec3 specular = d * g1(n_v) * g1(n_l) * f / std::max(4.0f * n_v * n_l, EPSILON);
+  return (k_d * s.albedo / PI + specular) * intensity * attenuation * n_l;
 }
 
 float smoothstep(float edge0, float edge1, float x) {
