@@ -15,11 +15,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-std::vector<std::string> software_gl(const XServer& x) {
-  return {"MESA_GL_VERSION_OVERRIDE=4.6", "MESA_GLSL_VERSION_OVERRIDE=460",
-          "MALLOC_TOP_PAD_=268435456", x.display_setting()};
-}
-
 // A folder for the run's screenshots, kept when the test fails so that the
 // frames can be looked at.
 class ShotFolder {
@@ -39,31 +34,72 @@ class ShotFolder {
   fs::path path_;
 };
 
-std::string shot_name(double seconds) { return "show_" + std::to_string(static_cast<int>(seconds)) + "s.png"; }
-
-// One screenshot of the running show, with the moment it was asked for and
-// the moment it was taken, in seconds since the render loop started.
+// One screenshot of the running show: the moment it waited for and the
+// moment it was taken, in seconds since "Starting render loop...".
 struct Shot {
-  double planned;
+  std::string name;
+  double from;
   double taken;
-  fs::path png;
   std::optional<Frame> frame;
 };
 
-// The show plays in wall-clock time, so the shots are one run's window at
-// moments since "Starting render loop...".
-std::vector<Shot> record_show(ProgramRun& run, const fs::path& folder, const std::vector<double>& seconds) {
-  const auto start = std::chrono::steady_clock::now();
-  std::vector<Shot> shots;
-  for (const double t : seconds) {
-    std::this_thread::sleep_until(start + std::chrono::duration<double>(t));
-    Shot shot{t, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-              folder / shot_name(t), std::nullopt};
-    if (run.screenshot(shot.png)) shot.frame = Frame::load(shot.png);
-    shots.push_back(std::move(shot));
+// Takes screenshots of one run. The show plays in wall-clock time and the
+// software rasteriser may take seconds for a frame, so the frame on screen at
+// a moment may have been begun well before it. Any frame presented after the
+// screen has changed once since the moment was begun after it: a shot "from"
+// a moment waits for two changes, or for the screen to stay still (then what
+// it shows is still what the show draws).
+class ShowCamera {
+ public:
+  ShowCamera(ProgramRun& run, fs::path folder)
+      : run_(run), folder_(std::move(folder)), start_(std::chrono::steady_clock::now()) {}
+
+  // The window as it is now, and after the first change of the screen: the
+  // first frame of the show.
+  Shot first_frame() {
+    Shot shot{"first_frame", 0.0, 0.0, grab("first_frame")};
+    if (shot.frame) shot.frame = next_change(*shot.frame, "first_frame");
+    shot.taken = seconds_since_start();
+    return shot;
   }
-  return shots;
-}
+
+  // A frame of the show begun at `from` seconds or later.
+  Shot frame_from(double from) {
+    const std::string name = "from_" + std::to_string(static_cast<int>(from)) + "s";
+    std::this_thread::sleep_until(start_ + std::chrono::duration<double>(from));
+    Shot shot{name, from, 0.0, grab(name)};
+    for (int change = 0; change < 2 && shot.frame; ++change) shot.frame = next_change(*shot.frame, name);
+    shot.taken = seconds_since_start();
+    return shot;
+  }
+
+ private:
+  static constexpr auto kStillFor = std::chrono::seconds(90);
+
+  std::optional<Frame> grab(const std::string& name) {
+    const fs::path png = folder_ / (name + ".png");
+    if (!run_.screenshot(png)) return std::nullopt;
+    return Frame::load(png);
+  }
+
+  std::optional<Frame> next_change(const Frame& shown, const std::string& name) {
+    const auto give_up = std::chrono::steady_clock::now() + kStillFor;
+    while (std::chrono::steady_clock::now() < give_up) {
+      auto now = grab(name);
+      if (!now || !(*now == shown)) return now;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return shown;
+  }
+
+  double seconds_since_start() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+
+  ProgramRun& run_;
+  fs::path folder_;
+  std::chrono::steady_clock::time_point start_;
+};
 
 // Where the scene puts things at 1920x1080 (the camera's framing of the
 // generated scene): sky above everything, Mars to the right of the rocket
@@ -79,48 +115,59 @@ constexpr FrameRegion kSurfaceBelowPad{0.38, 0.86, 0.62, 0.97};
 constexpr double kMarsBrightness = 25.0;
 constexpr int kParticleLevel = 200;
 
-// The frame rate of the software rasteriser on a loaded machine lets the
-// shown frame lag the wall clock by seconds, so each shot is checked only
-// for what holds over the phase around it: 5 s is before ignition (8 s),
-// 20 s in the main burn (8 to 33 s), 60 s over the landing site (from 48 s).
+// The engines ignite at 8 s and the main burn lasts until 33 s; the landing
+// site fills the view from 48 s to the end of the show, where it holds.
+constexpr double kIgnition = 8.0;
+constexpr double kMainBurnFrom = 14.0;
+constexpr double kMainBurnEnd = 33.0;
+constexpr double kLandingFrom = 56.0;
+
 TEST(ShowFrames, SkyMarsAndPlumeAppearWhereAndWhenTheShowPutsThem) {
   XServer x(1920, 1080);
-  ProgramRun run(program_path(), asset_root(), software_gl(x));
+  ProgramRun run(program_path(), asset_root(), software_gl(x.display_setting()));
   ASSERT_TRUE(run.wait_for_output("Starting render loop...", 300s)) << run.out() << run.err();
   ShotFolder folder;
-  const auto shots = record_show(run, folder.path(), {5, 20, 40, 52, 60});
+  ShowCamera camera(run, folder.path());
+  const Shot opening = camera.first_frame();
+  const Shot main_burn = camera.frame_from(kMainBurnFrom);
+  const Shot landing = camera.frame_from(kLandingFrom);
   ASSERT_TRUE(run.send_key("Escape"));
   EXPECT_EQ(run.wait(300s), 0) << run.err();
 
   std::ostringstream where;
   where << "screenshots in " << folder.path() << ":";
-  for (const auto& shot : shots) where << " " << shot.planned << " s taken at " << shot.taken << " s;";
+  for (const Shot* shot : {&opening, &main_burn, &landing})
+    where << " " << shot->name << " taken at " << shot->taken << " s;";
   SCOPED_TRACE(where.str());
-  for (const auto& shot : shots) {
-    ASSERT_TRUE(shot.frame.has_value()) << shot.png;
-    ASSERT_EQ(shot.frame->width(), 1920);
-    ASSERT_EQ(shot.frame->height(), 1080);
-    EXPECT_GT(shot.frame->share_brighter_than(kSky, 0), 0.1) << "sky at " << shot.planned << " s";
+  for (const Shot* shot : {&opening, &main_burn, &landing}) {
+    ASSERT_TRUE(shot->frame.has_value()) << shot->name;
+    ASSERT_EQ(shot->frame->width(), 1920);
+    ASSERT_EQ(shot->frame->height(), 1080);
+    EXPECT_GT(shot->frame->share_brighter_than(kSky, 0), 0.1) << "sky in " << shot->name;
   }
-  const Frame& opening = *shots[0].frame;
-  const Frame& main_burn = *shots[1].frame;
-  const Frame& landing = *shots[4].frame;
-  EXPECT_GT(opening.mean_brightness(kMarsAhead), kMarsBrightness);
-  EXPECT_GT(main_burn.mean_brightness(kMarsAhead), kMarsBrightness);
-  EXPECT_GT(landing.mean_brightness(kSurfaceBelowPad), kMarsBrightness);
+  // A frame is begun before it is on screen: one taken before ignition shows
+  // no plume, one taken before the end of the main burn shows it burning.
+  // The shots' clock starts when the test reads "Starting render loop...",
+  // a little after the show's own.
+  constexpr double kLateStart = 1.0;
+  ASSERT_LT(opening.taken + kLateStart, kIgnition) << "the first frame took too long to check the opening";
+  ASSERT_LT(main_burn.taken + kLateStart, kMainBurnEnd) << "frames took too long to check the main burn";
+  const Frame& first = *opening.frame;
+  const Frame& burning = *main_burn.frame;
+  EXPECT_GT(first.mean_brightness(kMarsAhead), kMarsBrightness);
+  EXPECT_GT(burning.mean_brightness(kMarsAhead), kMarsBrightness);
+  EXPECT_GT(landing.frame->mean_brightness(kSurfaceBelowPad), kMarsBrightness);
 
-  EXPECT_LT(opening.share_brighter_than(kPlumeBehindNozzle, kParticleLevel), 0.08)
-      << "particles before ignition";
-  EXPECT_GT(main_burn.share_brighter_than(kPlumeBehindNozzle, kParticleLevel), 0.15)
-      << "no particles in the main burn";
-  EXPECT_GT(main_burn.mean_brightness(kPlumeBehindNozzle), opening.mean_brightness(kPlumeBehindNozzle) + 20.0);
+  EXPECT_LT(first.share_brighter_than(kPlumeBehindNozzle, kParticleLevel), 0.08) << "particles before ignition";
+  EXPECT_GT(burning.share_brighter_than(kPlumeBehindNozzle, kParticleLevel), 0.15) << "no particles in the main burn";
+  EXPECT_GT(burning.mean_brightness(kPlumeBehindNozzle), first.mean_brightness(kPlumeBehindNozzle) + 20.0);
 }
 
 // A build of the demo whose "ssao occlusion" fragment shader compiles but
 // cannot link reports the whole chain, down to the driver's log.
 TEST(ShowFrames, UnlinkableShaderReportsTheChainDownToTheDriversLog) {
   XServer x(640, 480);
-  ProgramRun run(VELTRANE_BROKEN_SHADER_DEMO_PATH, asset_root(), software_gl(x));
+  ProgramRun run(VELTRANE_BROKEN_SHADER_DEMO_PATH, asset_root(), software_gl(x.display_setting()));
   ASSERT_EQ(run.wait(300s), 1) << run.out() << run.err();
   const auto err = run.err();
   EXPECT_NE(err.find("Error: failed to run app\n"

@@ -14,11 +14,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-std::vector<std::string> software_gl(const XServer& x) {
-  return {"MESA_GL_VERSION_OVERRIDE=4.6", "MESA_GLSL_VERSION_OVERRIDE=460",
-          "MALLOC_TOP_PAD_=268435456", x.display_setting()};
-}
-
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -52,7 +47,7 @@ std::string read_bytes(const fs::path& path) {
 TEST(Show, StartsUpWithItsLogLinesInOrderAndExitsOnEscape) {
   ASSERT_TRUE(fs::exists(asset_root() / "res/models/final/final.glb"));
   XServer x(1920, 1080);
-  ProgramRun run(program_path(), asset_root(), software_gl(x));
+  ProgramRun run(program_path(), asset_root(), software_gl(x.display_setting()));
   ASSERT_TRUE(run.wait_for_output("Starting render loop...", 300s)) << run.out() << run.err();
   ASSERT_TRUE(run.send_key("Escape"));
   ASSERT_EQ(run.wait(300s), 0) << run.err();
@@ -96,7 +91,7 @@ TEST_P(BadScene, EndsWithACleanReportAndStatusOne) {
   const auto& param = GetParam();
   SceneFolder folder(param.bytes);
   XServer x(640, 480);
-  ProgramRun run(program_path(), folder.root(), software_gl(x));
+  ProgramRun run(program_path(), folder.root(), software_gl(x.display_setting()));
   ASSERT_EQ(run.wait(300s), 1) << run.out() << run.err();
   const auto err = run.err();
   if (*param.error_log) EXPECT_NE(err.find(param.error_log), std::string::npos) << err;

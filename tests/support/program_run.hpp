@@ -40,6 +40,10 @@ class ProgramRun {
   std::string display_prefix_;  // "DISPLAY=:N " for the X tools, when given
 };
 
+// The settings that give the program an OpenGL 4.6 core context from Mesa's
+// software rasteriser on `display` ("DISPLAY=:N", or "DISPLAY=" for none).
+std::vector<std::string> software_gl(const std::string& display_setting);
+
 // Path of the program under test (set by the build).
 std::filesystem::path program_path();
 // Folder of the generated run-time assets (holds res/models/final/final.glb).
