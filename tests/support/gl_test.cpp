@@ -3,9 +3,11 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <unordered_map>
 
 #include "gl_signatures.hpp"
@@ -79,7 +81,14 @@ std::vector<GlErrorRecord> take_gl_errors() { return std::exchange(found_errors,
 GLFWwindow* gl_window() {
   static GLFWwindow* window = [] {
     glfwSetErrorCallback([](int, const char* text) { std::fprintf(stderr, "GLFW Error: %s\n", text); });
-    if (glfwInit() != GLFW_TRUE) {
+    // A busy X server can turn a connection away for a moment while many
+    // test processes start at once: try again for a few seconds.
+    bool connected = glfwInit() == GLFW_TRUE;
+    for (int attempt = 1; !connected && attempt < 20; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      connected = glfwInit() == GLFW_TRUE;
+    }
+    if (!connected) {
       std::fprintf(stderr, "tests: glfwInit failed (is DISPLAY set? run under xvfb-run)\n");
       std::abort();
     }
