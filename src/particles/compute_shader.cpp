@@ -2,7 +2,7 @@
 
 #include "buffer/release.hpp"
 #include "glsl/particle_compute_comp.hpp"
-#include "particles/uniform_lookup.hpp"
+#include "shader/uniform_loader.hpp"
 
 namespace veltrane::particles {
 
@@ -13,14 +13,15 @@ constexpr std::string_view NAME = "particle compute";
 Result<ParticleComputeShader> ParticleComputeShader::create() { return create(glsl::particle_compute_comp); }
 
 Result<ParticleComputeShader> ParticleComputeShader::create(std::string_view source) {
-  auto program = VEL_TRY_CTX(ShaderProgram::from_compute(source), program_failure(NAME));
-  auto delta_time = VEL_TRY(lookup_uniform<float>(program, "timeDelta", NAME));
-  auto scene_positions = VEL_TRY(lookup_uniform<TextureUniformImpl>(program, "scenePositions", NAME));
-  auto scene_normals = VEL_TRY(lookup_uniform<TextureUniformImpl>(program, "sceneNormals", NAME));
-  auto view_project_matrix = VEL_TRY(lookup_uniform<glm::mat4>(program, "viewProjectMatrix", NAME));
-  auto color_over_lifetime = VEL_TRY(lookup_uniform<TextureUniformImpl>(program, "colorOverLifetime", NAME));
-  auto last_count = VEL_TRY(lookup_uniform<std::uint32_t>(program, "lastCount", NAME));
-  auto enable_collisions = VEL_TRY(lookup_uniform<bool>(program, "enableCollision", NAME));
+  auto program = VEL_TRY_CTX(ShaderProgram::from_compute(source), program_creation_context(NAME));
+  const UniformLoader loader(program, NAME);
+  auto delta_time = VEL_TRY(loader.uniform<float>("timeDelta"));
+  auto scene_positions = VEL_TRY(loader.texture("scenePositions"));
+  auto scene_normals = VEL_TRY(loader.texture("sceneNormals"));
+  auto view_project_matrix = VEL_TRY(loader.uniform<glm::mat4>("viewProjectMatrix"));
+  auto color_over_lifetime = VEL_TRY(loader.texture("colorOverLifetime"));
+  auto last_count = VEL_TRY(loader.uniform<std::uint32_t>("lastCount"));
+  auto enable_collisions = VEL_TRY(loader.uniform<bool>("enableCollision"));
   return ParticleComputeShader(std::move(program),          std::move(delta_time),
                                std::move(scene_positions),  std::move(scene_normals),
                                std::move(view_project_matrix), std::move(color_over_lifetime),

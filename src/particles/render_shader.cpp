@@ -4,7 +4,7 @@
 #include "glsl/particle_render_frag.hpp"
 #include "glsl/particle_render_geom.hpp"
 #include "glsl/particle_render_vert.hpp"
-#include "particles/uniform_lookup.hpp"
+#include "shader/uniform_loader.hpp"
 
 namespace veltrane::particles {
 
@@ -16,12 +16,13 @@ Result<ParticleRenderShader> ParticleRenderShader::create() {
   const ShaderProgram::Stages stages{ShaderStage{ShaderKind::Vertex, glsl::particle_render_vert},
                                      ShaderStage{ShaderKind::Geometry, glsl::particle_render_geom},
                                      ShaderStage{ShaderKind::Fragment, glsl::particle_render_frag}};
-  auto program = VEL_TRY_CTX(ShaderProgram::from_sources(stages), program_failure(NAME));
-  auto view_project_matrix = VEL_TRY(lookup_uniform<glm::mat4>(program, "viewProjectMatrix", NAME));
-  auto billboard_texture = VEL_TRY(lookup_uniform<TextureUniformImpl>(program, "billboardTexture", NAME));
-  auto size = VEL_TRY(lookup_uniform<float>(program, "size", NAME));
-  auto aspect = VEL_TRY(lookup_uniform<float>(program, "aspect", NAME));
-  auto particle_type = VEL_TRY(lookup_uniform<std::uint32_t>(program, "particleType", NAME));
+  auto program = VEL_TRY_CTX(ShaderProgram::from_sources(stages), program_creation_context(NAME));
+  const UniformLoader loader(program, NAME);
+  auto view_project_matrix = VEL_TRY(loader.uniform<glm::mat4>("viewProjectMatrix"));
+  auto billboard_texture = VEL_TRY(loader.texture("billboardTexture"));
+  auto size = VEL_TRY(loader.uniform<float>("size"));
+  auto aspect = VEL_TRY(loader.uniform<float>("aspect"));
+  auto particle_type = VEL_TRY(loader.uniform<std::uint32_t>("particleType"));
   return ParticleRenderShader(std::move(program), std::move(view_project_matrix), std::move(billboard_texture),
                               std::move(particle_type), std::move(size), std::move(aspect));
 }

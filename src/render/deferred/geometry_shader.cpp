@@ -5,41 +5,26 @@
 #include "glsl/deferred_pbr_geometry_frag.hpp"
 #include "glsl/deferred_pbr_geometry_vert.hpp"
 #include "shader/pbr/material.hpp"
+#include "shader/uniform_loader.hpp"
 
 namespace veltrane {
-namespace {
-
-constexpr std::string_view PROGRAM_NAME = "deferred pbr geometry";
-
-std::string lookup_context(std::string_view name) {
-  return fmt::format("could not load uniform '{}' from {} shader", name, PROGRAM_NAME);
-}
-
-template <class T>
-Result<Uniform<PrimitiveUniformImpl<T>>> find(const ShaderProgram& program, std::string_view name) {
-  return with_context(program.uniform<T>(name), lookup_context(name));
-}
-
-Result<TextureUniform> find_texture(const ShaderProgram& program, std::string_view name) {
-  return with_context(program.texture_uniform(name), lookup_context(name));
-}
-
-}  // namespace
 
 Result<DeferredPbrGeometryShader> DeferredPbrGeometryShader::create() {
+  constexpr std::string_view NAME = "deferred pbr geometry";
   // On a failed lookup the program goes with this frame.
   auto program = VEL_TRY_CTX(
       ShaderProgram::from_vertex_fragment(glsl::deferred_pbr_geometry_vert, glsl::deferred_pbr_geometry_frag),
-      fmt::format("failed to create {} shader program", PROGRAM_NAME));
-  auto view_matrix = VEL_TRY(find<glm::mat4>(program, "viewMatrix"));
-  auto project_matrix = VEL_TRY(find<glm::mat4>(program, "projectMatrix"));
-  auto model_matrix = VEL_TRY(find<glm::mat4>(program, "modelMatrix"));
-  auto albedo = VEL_TRY(find<glm::vec4>(program, "albedo"));
-  auto albedo_texture = VEL_TRY(find_texture(program, "albedoTexture"));
-  auto ao = VEL_TRY(find<float>(program, "ao"));
-  auto roughness = VEL_TRY(find<float>(program, "roughness"));
-  auto metalness = VEL_TRY(find<float>(program, "metalness"));
-  auto metalness_roughness_texture = VEL_TRY(find_texture(program, "metalnessRoughnessTexture"));
+      program_creation_context(NAME));
+  const UniformLoader loader(program, NAME);
+  auto view_matrix = VEL_TRY(loader.uniform<glm::mat4>("viewMatrix"));
+  auto project_matrix = VEL_TRY(loader.uniform<glm::mat4>("projectMatrix"));
+  auto model_matrix = VEL_TRY(loader.uniform<glm::mat4>("modelMatrix"));
+  auto albedo = VEL_TRY(loader.uniform<glm::vec4>("albedo"));
+  auto albedo_texture = VEL_TRY(loader.texture("albedoTexture"));
+  auto ao = VEL_TRY(loader.uniform<float>("ao"));
+  auto roughness = VEL_TRY(loader.uniform<float>("roughness"));
+  auto metalness = VEL_TRY(loader.uniform<float>("metalness"));
+  auto metalness_roughness_texture = VEL_TRY(loader.texture("metalnessRoughnessTexture"));
   return DeferredPbrGeometryShader{std::move(view_matrix),    std::move(project_matrix),
                                    std::move(model_matrix),   std::move(albedo),
                                    std::move(albedo_texture), std::move(ao),

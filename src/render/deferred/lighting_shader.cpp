@@ -4,41 +4,25 @@
 
 #include "glsl/lighting_shader_frag.hpp"
 #include "glsl/screen_uv_vert.hpp"
+#include "shader/uniform_loader.hpp"
 
 namespace veltrane {
 
-namespace {
-
-template <class Array>
-Result<Array> load_light_array(const ShaderProgram& program, std::string_view name) {
-  auto items = VEL_TRY_CTX(decltype(Array::data)::load(program, name),
-                           fmt::format("could not load uniform '{}' from deferred pbr lighting shader", name));
-  return Array{std::move(items)};
-}
-
-}  // namespace
-
 Result<DeferredPbrLightingShader> DeferredPbrLightingShader::create() {
-  auto program =
-      VEL_TRY_CTX(ShaderProgram::from_vertex_fragment(glsl::screen_uv_vert, glsl::lighting_shader_frag),
-                  "failed to create deferred pbr lighting shader program");
-  auto eye_position = VEL_TRY_CTX(program.uniform<glm::vec3>("eyePosition"),
-                                  "could not load uniform 'eyePosition' from deferred pbr lighting shader");
-  auto point_lights = VEL_TRY(load_light_array<PointLightArrayUniform>(program, "pointLights"));
+  constexpr std::string_view NAME = "deferred pbr lighting";
+  auto program = VEL_TRY_CTX(ShaderProgram::from_vertex_fragment(glsl::screen_uv_vert, glsl::lighting_shader_frag),
+                             program_creation_context(NAME));
+  const UniformLoader loader(program, NAME);
+  auto eye_position = VEL_TRY(loader.uniform<glm::vec3>("eyePosition"));
+  auto point_lights = VEL_TRY(loader.load<decltype(PointLightArrayUniform::data)>("pointLights"));
   auto directional_lights =
-      VEL_TRY(load_light_array<DirectionalLightArrayUniform>(program, "directionalLights"));
-  auto spot_lights = VEL_TRY(load_light_array<SpotLightArrayUniform>(program, "spotLights"));
-  auto position_texture = VEL_TRY_CTX(program.texture_uniform("positionTexture"),
-                                      "could not load uniform 'positionTexture' from deferred pbr lighting shader");
-  auto normal_texture = VEL_TRY_CTX(program.texture_uniform("normalTexture"),
-                                    "could not load uniform 'normalTexture' from deferred pbr lighting shader");
-  auto albedo_texture = VEL_TRY_CTX(program.texture_uniform("albedoTexture"),
-                                    "could not load uniform 'albedoTexture' from deferred pbr lighting shader");
-  auto ao_roughness_metalness_texture =
-      VEL_TRY_CTX(program.texture_uniform("aoRoughnessMetalnessTexture"),
-                  "could not load uniform 'aoRoughnessMetalnessTexture' from deferred pbr lighting shader");
-  auto ssao_texture = VEL_TRY_CTX(program.texture_uniform("ssaoTexture"),
-                                  "could not load uniform 'ssaoTexture' from deferred pbr lighting shader");
+      VEL_TRY(loader.load<decltype(DirectionalLightArrayUniform::data)>("directionalLights"));
+  auto spot_lights = VEL_TRY(loader.load<decltype(SpotLightArrayUniform::data)>("spotLights"));
+  auto position_texture = VEL_TRY(loader.texture("positionTexture"));
+  auto normal_texture = VEL_TRY(loader.texture("normalTexture"));
+  auto albedo_texture = VEL_TRY(loader.texture("albedoTexture"));
+  auto ao_roughness_metalness_texture = VEL_TRY(loader.texture("aoRoughnessMetalnessTexture"));
+  auto ssao_texture = VEL_TRY(loader.texture("ssaoTexture"));
   return DeferredPbrLightingShader{std::move(eye_position),
                                    std::move(point_lights),
                                    std::move(directional_lights),

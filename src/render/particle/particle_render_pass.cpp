@@ -2,20 +2,14 @@
 
 #include <fmt/format.h>
 
-#include "buffer/frame_buffer.hpp"
 #include "gl/gl.hpp"
+#include "render/screen_texture.hpp"
 #include "scene/scene.hpp"
 
 namespace veltrane {
 
 Result<std::unique_ptr<ParticleRenderPass>> ParticleRenderPass::create(Shared<particles::ParticleSystem> system) {
-  auto texture = std::make_shared<Texture>(TextureTarget::Texture2D);
-  texture->bind();
-  texture->set_min_filter(GL_NEAREST);
-  texture->set_mag_filter(GL_NEAREST);
-  texture->set_wrap(GL_CLAMP_TO_EDGE);
-  texture->set_max_level(0);
-  return std::unique_ptr<ParticleRenderPass>(new ParticleRenderPass(std::move(texture), std::move(system)));
+  return std::unique_ptr<ParticleRenderPass>(new ParticleRenderPass(make_screen_texture(), std::move(system)));
 }
 
 std::string ParticleRenderPass::to_string() const {
@@ -25,9 +19,7 @@ std::string ParticleRenderPass::to_string() const {
 }
 
 void ParticleRenderPass::resize(std::uint32_t width, std::uint32_t height) {
-  color.storage->bind();
-  color.storage->allocate_2d(GL_RGBA, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA,
-                             GL_FLOAT);
+  resize_screen_texture(*color.storage, GL_RGBA, GL_RGBA, width, height);
   auto particles = system.write();
   auto& shader = particles->particle_shader();
   shader.program.use();
@@ -35,7 +27,7 @@ void ParticleRenderPass::resize(std::uint32_t width, std::uint32_t height) {
 }
 
 void ParticleRenderPass::attach(FrameBuffer& frame_buffer) {
-  frame_buffer.attach(*color.storage, Attachment::Color(0), GL_FRAMEBUFFER);
+  attach_screen_texture(*color.storage, frame_buffer);
 }
 
 void ParticleRenderPass::draw(const DrawContext& context) {

@@ -4,16 +4,17 @@
 
 #include "glsl/blur_frag.hpp"
 #include "glsl/blur_vert.hpp"
+#include "shader/uniform_loader.hpp"
 
 namespace veltrane {
 
 Result<BlurShader> BlurShader::create() {
+  constexpr std::string_view NAME = "blur";
   auto program = VEL_TRY_CTX(ShaderProgram::from_vertex_fragment(glsl::blur_vert, glsl::blur_frag),
-                             "failed to create blur shader program");
-  auto target_texture = VEL_TRY_CTX(program.texture_uniform("targetTexture"),
-                                    "could not load uniform 'targetTexture' from blur shader");
-  auto is_horizontal = VEL_TRY_CTX(program.uniform<bool>("isHorizontal"),
-                                   "could not load uniform 'isHorizontal' from blur shader");
+                             program_creation_context(NAME));
+  const UniformLoader loader(program, NAME);
+  auto target_texture = VEL_TRY(loader.texture("targetTexture"));
+  auto is_horizontal = VEL_TRY(loader.uniform<bool>("isHorizontal"));
   const auto weights = program.raw_uniform("weights[0]");
   if (!weights) return fail("failed to load weights uniform");
   return BlurShader{std::move(target_texture), std::move(is_horizontal), *weights, std::move(program)};

@@ -4,24 +4,22 @@
 
 #include "glsl/screen_uv_vert.hpp"
 #include "glsl/ssao_occlusion_frag.hpp"
+#include "shader/uniform_loader.hpp"
 
 namespace veltrane {
 
 Result<SsaoOcclusionShader> SsaoOcclusionShader::create() {
-  auto program =
-      VEL_TRY_CTX(ShaderProgram::from_vertex_fragment(glsl::screen_uv_vert, glsl::ssao_occlusion_frag),
-                  "failed to create ssao occlusion shader program");
-  auto positions = VEL_TRY_CTX(program.texture_uniform("positions"),
-                               "could not load uniform 'positions' from ssao occlusion shader");
-  auto normals = VEL_TRY_CTX(program.texture_uniform("normals"),
-                             "could not load uniform 'normals' from ssao occlusion shader");
+  constexpr std::string_view NAME = "ssao occlusion";
+  auto program = VEL_TRY_CTX(ShaderProgram::from_vertex_fragment(glsl::screen_uv_vert, glsl::ssao_occlusion_frag),
+                             program_creation_context(NAME));
+  const UniformLoader loader(program, NAME);
+  auto positions = VEL_TRY(loader.texture("positions"));
+  auto normals = VEL_TRY(loader.texture("normals"));
   const auto samples = program.raw_uniform("samples[0]");
   if (!samples) return fail("failed to load samples uniform");
-  auto project_matrix = VEL_TRY_CTX(program.uniform<glm::mat4>("projectMatrix"),
-                                    "could not load uniform 'projectMatrix' from ssao occlusion shader");
-  auto bias = VEL_TRY_CTX(program.uniform<float>("bias"), "could not load uniform 'bias' from ssao occlusion shader");
-  auto radius =
-      VEL_TRY_CTX(program.uniform<float>("radius"), "could not load uniform 'radius' from ssao occlusion shader");
+  auto project_matrix = VEL_TRY(loader.uniform<glm::mat4>("projectMatrix"));
+  auto bias = VEL_TRY(loader.uniform<float>("bias"));
+  auto radius = VEL_TRY(loader.uniform<float>("radius"));
   return SsaoOcclusionShader{std::move(positions),      std::move(normals), *samples,
                              std::move(project_matrix), std::move(bias),    std::move(radius),
                              std::move(program)};
