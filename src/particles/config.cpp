@@ -2,25 +2,19 @@
 
 #include <fmt/format.h>
 
+#include "shader/value_text.hpp"
+
 namespace veltrane::particles {
-
-namespace {
-
-std::string texture_text(const std::shared_ptr<Texture>& texture) {
-  return texture ? "Some(" + texture->to_string() + ")" : std::string("None");
-}
-
-}  // namespace
 
 std::string to_string(const ParticleRendering& rendering) {
   if (const auto* point = std::get_if<PointRendering>(&rendering)) return fmt::format("Point {{ size: {} }}", point->size);
   const auto& billboard = std::get<BillboardRendering>(rendering);
-  return fmt::format("Billboard {{ size: {}, texture: {} }}", billboard.size, texture_text(billboard.texture));
+  return fmt::format("Billboard {{ size: {}, texture: {} }}", billboard.size, optional_text(billboard.texture));
 }
 
 std::string to_string(const ParticleConfig& config) {
   return fmt::format("ParticleConfig {{ can_collide: {}, rendering: {}, color_over_lifetime: {} }}",
-                     config.can_collide, to_string(config.rendering), texture_text(config.color_over_lifetime));
+                     config.can_collide, to_string(config.rendering), optional_text(config.color_over_lifetime));
 }
 
 }  // namespace veltrane::particles

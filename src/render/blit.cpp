@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "gl/gl.hpp"
+#include "shader/value_text.hpp"
 
 namespace veltrane {
 namespace {
@@ -15,10 +16,6 @@ Rectangle rectangle_of(const FrameBufferAttachable* storage, Resolution resoluti
   const auto [width, height] = storage->size();
   return {0, 0, static_cast<std::uint32_t>(std::max(width, 0)),
           static_cast<std::uint32_t>(std::max(height, 0))};
-}
-
-std::string storage_text(const std::shared_ptr<FrameBufferAttachable>& storage) {
-  return storage ? fmt::format("Some({})", storage->to_string()) : "None";
 }
 
 }  // namespace
@@ -49,7 +46,7 @@ std::string BlitAttachmentPass::to_string() const {
       "BlitAttachmentPass {{ attachment: {}, source_buffer: {}, target_buffer: {}, source_storage: {}, "
       "target_storage: {}, source_rect: {}, target_rect: {}, resolution: ({}, {}), rects_invalid: {} }}",
       attachment.to_string(), source_buffer.read()->to_string(), target_buffer.read()->to_string(),
-      storage_text(source_storage), storage_text(target_storage), source_rect.to_string(),
+      optional_text(source_storage), optional_text(target_storage), source_rect.to_string(),
       target_rect.to_string(), resolution.width, resolution.height, rects_invalid);
 }
 

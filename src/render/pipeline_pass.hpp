@@ -10,6 +10,7 @@
 
 #include "core/duration.hpp"
 #include "render/render_pass.hpp"
+#include "shader/value_text.hpp"
 
 namespace veltrane {
 
@@ -37,8 +38,7 @@ struct Input {
   std::shared_ptr<Stored> storage;
 
   std::string to_string() const {
-    return "Input { storage: " + (storage ? "Some(" + storage->to_string() + ")" : std::string("None")) +
-           " }";
+    return "Input { storage: " + optional_text(storage) + " }";
   }
 };
 

@@ -8,6 +8,7 @@
 #include "shader/info_log.hpp"
 #include "shader/shader.hpp"
 #include "shader/utf8.hpp"
+#include "shader/value_text.hpp"
 
 namespace veltrane {
 
@@ -57,7 +58,7 @@ ShaderProgram::~ShaderProgram() {
 
 std::string ShaderProgram::to_string() const {
   return fmt::format("ShaderProgram {{ handle: {}, linked_state: {} }}", handle_,
-                     linked_state_ ? "Some(" + linked_state_->to_string() + ")" : std::string("None"));
+                     optional_text(linked_state_));
 }
 
 void ShaderProgram::use() const { glUseProgram(handle_); }

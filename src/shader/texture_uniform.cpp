@@ -3,6 +3,7 @@
 #include "fmt/format.h"
 #include "gl/gl.hpp"
 #include "shader/program.hpp"
+#include "shader/value_text.hpp"
 
 namespace veltrane {
 
@@ -16,8 +17,7 @@ void TextureUniformImpl::set(std::shared_ptr<Texture> new_texture) {
 
 std::string TextureUniformImpl::to_string() const {
   return fmt::format("TextureUniformImpl {{ raw: {}, present: {}, texture: {} }}", raw.to_string(),
-                     present ? "Some(" + present->to_string() + ")" : std::string("None"),
-                     texture ? "Some(" + texture->to_string() + ")" : std::string("None"));
+                     optional_text(present), optional_text(texture));
 }
 
 Result<Uniform<TextureUniformImpl>> ShaderProgram::texture_uniform(std::string_view name) const {
