@@ -128,6 +128,20 @@ Shared<Animator> make_animator(int node, std::vector<float> times, const std::ve
   return Shared<Animator>::make(std::move(animator));
 }
 
+// Every primitive uploads the whole views it reads, so a small file whose
+// primitives share one large view can ask for far more memory than it holds.
+constexpr std::uint64_t MESH_UPLOAD_LIMIT_MIB = 2048;
+
+void reject_oversized_meshes(const tinygltf::Model& model) {
+  std::uint64_t bytes = 0;
+  for (const auto& mesh : model.meshes)
+    for (const auto& primitive : mesh.primitives) bytes += Primitive::gltf_upload_bytes(primitive, model);
+  if (bytes > (MESH_UPLOAD_LIMIT_MIB << 20))
+    gltf::reject(logger(), fmt::format("The meshes would upload {} MiB of vertex and index data, more than the {} "
+                                       "MiB allowed",
+                                       bytes >> 20, MESH_UPLOAD_LIMIT_MIB));
+}
+
 }  // namespace
 
 SceneManager::~SceneManager() {
@@ -184,6 +198,7 @@ void SceneManager::load(const std::string& path) {
   materials.push_back(std::make_shared<const PbrMaterial>(PbrMaterial::default_material()));
 
   VLOG_DEBUG(&logger(), "Meshes: {}", model.meshes.size());
+  reject_oversized_meshes(model);
   for (const auto& mesh : model.meshes)
     meshes.push_back(std::make_shared<const Mesh>(Mesh::from_gltf(mesh, model, materials)));
 

@@ -118,7 +118,19 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"ShortTranslation", [](GltfBuilder& b) { b.model.nodes[0].translation = {1, 2}; },
                     "Node 0 has a translation of 2 components"},
         HostileCase{"NodeThatIsItsOwnChild", [](GltfBuilder& b) { b.model.nodes[1].children = {1}; },
-                    "Node 1 appears twice in the node hierarchy"}),
+                    "Node 1 appears twice in the node hierarchy"},
+        // A 4 MiB file whose 600 primitives each upload the same 4 MiB view.
+        HostileCase{"PrimitivesSharingOneLargeView",
+                    [](GltfBuilder& b) {
+                      const std::vector<float> zeros(std::size_t(1) << 20);
+                      const int view = b.view(zeros.data(), zeros.size() * sizeof(float));
+                      const int positions =
+                          b.accessor(view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, 3);
+                      auto& primitives = b.model.meshes[0].primitives;
+                      primitives[0].attributes["POSITION"] = positions;
+                      primitives.resize(600, primitives[0]);
+                    },
+                    "The meshes would upload 2400 MiB of vertex and index data, more than the 2048 MiB allowed"}),
     [](const auto& info) { return info.param.name; });
 
 // Bytes of a written file changed afterwards.
