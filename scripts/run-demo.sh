@@ -3,8 +3,9 @@
 # from the folder that holds res/models/final/final.glb.
 # With a display ($DISPLAY set) the demo opens on it and runs until closed.
 # Without one it runs under Xvfb with software OpenGL for the length of the
-# show (SHOW_SECONDS, default 65) and saves a screenshot every few seconds
-# (SHOT_EVERY, default 5) into screenshots/.
+# show (SHOW_SECONDS, default 65, counted from "Starting render loop...") and
+# saves a screenshot at each of SHOT_TIMES seconds of the show (default
+# "5 20 40 52 60") into screenshots/show-<seconds>s.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -20,20 +21,32 @@ source "$ROOT/scripts/gl-env.sh"
 SHOTS="$ROOT/screenshots"
 mkdir -p "$SHOTS"
 SHOW_SECONDS=${SHOW_SECONDS:-65}
-SHOT_EVERY=${SHOT_EVERY:-5}
+SHOT_TIMES=${SHOT_TIMES:-"5 20 40 52 60"}
 xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
-  "$1/build/src/veltrane" &
+  set -u
+  log=$(mktemp)
+  trap "rm -f \"$log\"" EXIT
+  "$1/build/src/veltrane" > >(tee "$log") &
   pid=$!
-  start=$SECONDS
-  n=0
-  while kill -0 $pid 2>/dev/null && (( SECONDS - start < $2 )); do
-    sleep "$3"
-    n=$((n + 1))
-    import -window root "$4/shot-$(printf %03d $n).png" 2>/dev/null || true
+  # The show starts with the render loop, after the start-up.
+  until grep -q "Starting render loop..." "$log"; do
+    kill -0 $pid 2>/dev/null || { wait $pid; exit $?; }
+    sleep 0.2
   done
+  start_us=${EPOCHREALTIME/./}
+  sleep_until() {
+    local left_us=$((start_us + $1 * 1000000 - ${EPOCHREALTIME/./}))
+    if ((left_us > 0)); then sleep "$((left_us / 1000000)).$(printf %06d $((left_us % 1000000)))"; fi
+  }
+  for t in $3; do
+    sleep_until "$t"
+    kill -0 $pid 2>/dev/null || break
+    import -window root "$4/show-$(printf %02d "$t")s.png" 2>/dev/null || true
+  done
+  sleep_until "$2"
   if kill -0 $pid 2>/dev/null; then
     xdotool search --name "^Veltrane$" windowfocus key Escape 2>/dev/null || kill $pid
   fi
   wait $pid
-' _ "$ROOT" "$SHOW_SECONDS" "$SHOT_EVERY" "$SHOTS"
+' _ "$ROOT" "$SHOW_SECONDS" "$SHOT_TIMES" "$SHOTS"
 echo "Screenshots in $SHOTS"
