@@ -3,13 +3,12 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <unordered_map>
 
+#include "application/hidden_window.hpp"
 #include "gl_signatures.hpp"
 
 namespace veltrane::testing {
@@ -80,31 +79,8 @@ std::vector<GlErrorRecord> take_gl_errors() { return std::exchange(found_errors,
 
 GLFWwindow* gl_window() {
   static GLFWwindow* window = [] {
-    glfwSetErrorCallback([](int, const char* text) { std::fprintf(stderr, "GLFW Error: %s\n", text); });
-    // A busy X server can turn a connection away for a moment while many
-    // test processes start at once: try again for a few seconds.
-    bool connected = glfwInit() == GLFW_TRUE;
-    for (int attempt = 1; !connected && attempt < 20; ++attempt) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
-      connected = glfwInit() == GLFW_TRUE;
-    }
-    if (!connected) {
-      std::fprintf(stderr, "tests: glfwInit failed (is DISPLAY set? run under xvfb-run)\n");
-      std::abort();
-    }
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 6);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    GLFWwindow* w = glfwCreateWindow(64, 64, "tests", nullptr, nullptr);
-    if (w == nullptr) {
-      std::fprintf(stderr, "tests: no OpenGL 4.6 core context (set MESA_GL_VERSION_OVERRIDE=4.6 "
-                           "MESA_GLSL_VERSION_OVERRIDE=460)\n");
-      std::abort();
-    }
-    glfwMakeContextCurrent(w);
-    gladLoadGL(glfwGetProcAddress);
-    gl::on_entry_points_loaded();
+    GLFWwindow* w = open_hidden_gl_window("tests");
+    if (w == nullptr) std::abort();
     std::atexit([] { glfwTerminate(); });
     return w;
   }();

@@ -24,6 +24,7 @@
 #include <iostream>
 #include <string>
 
+#include "application/hidden_window.hpp"
 #include "core/log.hpp"
 #include "load_check/bounded_child.hpp"
 #include "load_check/scene_check.hpp"
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
   // on the main thread.
   if (serving) setenv("LP_NUM_THREADS", "0", 1);
   veltrane::logging::install();
-  if (open_hidden_context() == nullptr) return 2;
+  if (veltrane::open_hidden_gl_window("load_check") == nullptr) return 2;
   SceneChecker checker(/*draw=*/true);
   if (!serving) check_and_exit(checker, argv[1]);
   const ChildLimits limits{std::chrono::milliseconds(std::stoll(argv[2])),

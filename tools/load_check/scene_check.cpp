@@ -1,7 +1,5 @@
 #include "load_check/scene_check.hpp"
 
-#include <GLFW/glfw3.h>
-
 #include <cstdio>
 
 #include "core/duration.hpp"
@@ -22,27 +20,6 @@ namespace {
 constexpr int UPDATE_STEPS = 3;
 
 }  // namespace
-
-GLFWwindow* open_hidden_context() {
-  glfwSetErrorCallback([](int, const char* text) { std::fprintf(stderr, "GLFW Error: %s\n", text); });
-  if (glfwInit() != GLFW_TRUE) {
-    std::fprintf(stderr, "load_check: glfwInit failed (is DISPLAY set?)\n");
-    return nullptr;
-  }
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 6);
-  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-  GLFWwindow* window = glfwCreateWindow(64, 64, "load_check", nullptr, nullptr);
-  if (window == nullptr) {
-    std::fprintf(stderr, "load_check: no OpenGL 4.6 core context\n");
-    return nullptr;
-  }
-  glfwMakeContextCurrent(window);
-  gladLoadGL(glfwGetProcAddress);
-  gl::on_entry_points_loaded();
-  return window;
-}
 
 struct SceneChecker::DrawKit {
   DeferredPbrGeometryShader shader;

@@ -6,8 +6,6 @@
 #include <memory>
 #include <string>
 
-struct GLFWwindow;
-
 namespace veltrane::tools {
 
 enum class CheckOutcome { Loaded, ImportFailed, FatalStop };
@@ -16,10 +14,6 @@ struct CheckResult {
   CheckOutcome outcome;
   std::string detail;  // the stop's message; empty otherwise
 };
-
-// A hidden 64x64 window with a current OpenGL 4.6 core context and the entry
-// points loaded; null (after a line on the error stream) when there is none.
-GLFWwindow* open_hidden_context();
 
 // Imports files with the scene manager, then runs what the program runs on a
 // loaded scene: a few fixed-step updates of every scene and one draw of the

@@ -1,0 +1,42 @@
+#include "application/hidden_window.hpp"
+
+#include <GLFW/glfw3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "gl/gl.hpp"
+
+namespace veltrane {
+
+GLFWwindow* open_hidden_gl_window(const char* who) {
+  glfwSetErrorCallback([](int, const char* text) { std::fprintf(stderr, "GLFW Error: %s\n", text); });
+  bool connected = glfwInit() == GLFW_TRUE;
+  for (int attempt = 1; !connected && attempt < 20; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    connected = glfwInit() == GLFW_TRUE;
+  }
+  if (!connected) {
+    std::fprintf(stderr, "%s: glfwInit failed (is DISPLAY set? run under xvfb-run)\n", who);
+    return nullptr;
+  }
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 6);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  GLFWwindow* window = glfwCreateWindow(64, 64, who, nullptr, nullptr);
+  if (window == nullptr) {
+    std::fprintf(stderr,
+                 "%s: no OpenGL 4.6 core context (set MESA_GL_VERSION_OVERRIDE=4.6 "
+                 "MESA_GLSL_VERSION_OVERRIDE=460)\n",
+                 who);
+    return nullptr;
+  }
+  glfwMakeContextCurrent(window);
+  gladLoadGL(glfwGetProcAddress);
+  gl::on_entry_points_loaded();
+  return window;
+}
+
+}  // namespace veltrane
