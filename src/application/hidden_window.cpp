@@ -13,7 +13,7 @@ namespace veltrane {
 GLFWwindow* open_hidden_gl_window(const char* who) {
   glfwSetErrorCallback([](int, const char* text) { std::fprintf(stderr, "GLFW Error: %s\n", text); });
   bool connected = glfwInit() == GLFW_TRUE;
-  for (int attempt = 1; !connected && attempt < 20; ++attempt) {
+  for (int attempt = 1; !connected && attempt < 40; ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     connected = glfwInit() == GLFW_TRUE;
   }
