@@ -47,6 +47,10 @@ class HarnessServer {
     for (auto& a : arg_copies) argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    std::string error_template = "/tmp/veltrane-harness-XXXXXX";
+    const int error_fd = mkstemp(error_template.data());
+    if (error_fd < 0) std::abort();
+    error_path_ = error_template;
     // A server that dies makes writes fail instead of ending the test.
     signal(SIGPIPE, SIG_IGN);
     int to_server[2], from_server[2];
@@ -56,12 +60,13 @@ class HarnessServer {
     if (pid_ == 0) {
       dup2(to_server[0], STDIN_FILENO);
       dup2(from_server[1], STDOUT_FILENO);
-      // Its own log lines (the warm-up's) are not wanted; each child's are
-      // in its record.
-      dup2(open("/dev/null", O_WRONLY), STDERR_FILENO);
+      // Its own error stream (the warm-up's log lines; why it ended, when it
+      // does) goes to a file; each child's is in its record.
+      dup2(error_fd, STDERR_FILENO);
       execve(argv[0], argv.data(), envp.data());
       _exit(127);
     }
+    close(error_fd);
     close(to_server[0]);
     close(from_server[1]);
     to_ = fdopen(to_server[1], "w");
@@ -72,9 +77,21 @@ class HarnessServer {
     std::fclose(from_);
     int status = 0;
     waitpid(pid_, &status, 0);
+    unlink(error_path_.c_str());
   }
   HarnessServer(const HarnessServer&) = delete;
   HarnessServer& operator=(const HarnessServer&) = delete;
+
+  // The last `bytes` of the server's own error stream.
+  std::string error_tail(std::size_t bytes = 1500) const {
+    std::string text;
+    if (std::FILE* file = std::fopen(error_path_.c_str(), "rb")) {
+      char buffer[4096];
+      for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+      std::fclose(file);
+    }
+    return text.size() > bytes ? text.substr(text.size() - bytes) : text;
+  }
 
   // nullopt when the server itself has gone.
   std::optional<CheckRecord> check(const std::string& path) {
@@ -97,6 +114,7 @@ class HarnessServer {
 
  private:
   pid_t pid_ = -1;
+  std::string error_path_;
   std::FILE* to_ = nullptr;
   std::FILE* from_ = nullptr;
 };

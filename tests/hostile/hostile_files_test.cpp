@@ -170,7 +170,9 @@ TEST_P(HostileFiles, EveryLoadEndsInSuccessErrorOrFatalStop) {
     const auto record = server->check(file.string());
     const auto took = std::chrono::steady_clock::now() - start;
     const Verdict verdict = judge(record);
-    // A server that has gone is replaced, so that one fault is counted once.
+    // A server that has gone says why on its own error stream; it is
+    // replaced, so that one fault is counted once.
+    const std::string server_error = record ? "" : server->error_tail();
     if (!record) server = start_server({fixture_path.string()});
     ++report.tried;
     ++report.by_kind[verdict.kind];
@@ -183,7 +185,7 @@ TEST_P(HostileFiles, EveryLoadEndsInSuccessErrorOrFatalStop) {
       const auto kept = report_dir() / "faults" /
                         (label + "-" + std::to_string(report.failures.size()) + fs::path(fixture.name).extension().string());
       fs::copy_file(file, kept, fs::copy_options::overwrite_existing);
-      report.failures.push_back({fixture.name, mutant.what, verdict.kind, kept.string(), record ? record->err.substr(0, 1500) : ""});
+      report.failures.push_back({fixture.name, mutant.what, verdict.kind, kept.string(), record ? record->err.substr(0, 1500) : server_error});
     }
   }
   fs::remove(file);
@@ -225,8 +227,9 @@ TEST_P(KnownFiles, ServedCheckReportsTheLoadAsItEnds) {
   const auto& known = GetParam();
   const fs::path path = known_path(known);
   if (std::string(known.name) == "final.glb" && !fs::exists(path)) GTEST_SKIP() << path << " is not generated";
-  const auto record = start_server({})->check(path.string());
-  ASSERT_TRUE(record.has_value());
+  const auto server = start_server({});
+  const auto record = server->check(path.string());
+  ASSERT_TRUE(record.has_value()) << server->error_tail();
   ASSERT_EQ(record->kind, "exited") << record->err;
   EXPECT_EQ(record->code, known.status) << record->out << record->err;
   EXPECT_EQ(outcome_of(record->out), known.outcome) << record->out << record->err;
