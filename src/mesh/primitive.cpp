@@ -74,19 +74,6 @@ std::size_t index_size(int component_type, int accessor) {
   }
 }
 
-// Bytes of the view behind an accessor when accessor, view and buffer exist
-// and the view lies inside its buffer; 0 otherwise.
-std::uint64_t view_bytes(const tinygltf::Model& model, int accessor_index) {
-  if (!gltf::in_range(model.accessors, accessor_index)) return 0;
-  const auto& accessor = model.accessors[static_cast<std::size_t>(accessor_index)];
-  if (!gltf::in_range(model.bufferViews, accessor.bufferView)) return 0;
-  const auto& view = model.bufferViews[static_cast<std::size_t>(accessor.bufferView)];
-  if (!gltf::in_range(model.buffers, view.buffer)) return 0;
-  const std::size_t buffer_size = model.buffers[static_cast<std::size_t>(view.buffer)].data.size();
-  if (view.byteOffset > buffer_size || view.byteLength > buffer_size - view.byteOffset) return 0;
-  return view.byteLength;
-}
-
 }  // namespace
 
 GLenum gl_component_type(int gltf_component_type) {
@@ -120,8 +107,10 @@ Primitive::~Primitive() {
 std::uint64_t Primitive::gltf_upload_bytes(const tinygltf::Primitive& primitive, const tinygltf::Model& model) {
   std::uint64_t bytes = 0;
   for (const auto& [semantic, accessor_index] : primitive.attributes)
-    if (semantic_use(semantic).location) bytes += view_bytes(model, accessor_index);
-  if (primitive.indices >= 0) bytes += view_bytes(model, primitive.indices);
+    if (semantic_use(semantic).location)
+      if (const auto view = gltf::view_of_accessor(model, accessor_index)) bytes += view->size();
+  if (primitive.indices >= 0)
+    if (const auto view = gltf::view_of_accessor(model, primitive.indices)) bytes += view->size();
   return bytes;
 }
 

@@ -6,6 +6,7 @@
 // is logged at Error and stops the load with a message that names it.
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +28,11 @@ template <class T>
 bool in_range(const std::vector<T>& list, long long index) {
   return index >= 0 && static_cast<unsigned long long>(index) < list.size();
 }
+
+// The whole buffer view behind an accessor, when the accessor, its view and
+// the view's buffer exist and the view lies inside its buffer; empty
+// otherwise. Logs nothing: for estimates made before the checked reads.
+std::optional<std::span<const unsigned char>> view_of_accessor(const tinygltf::Model& model, int index);
 
 // An accessor's elements inside its whole buffer view, checked to fit.
 struct AccessorBytes {
