@@ -74,6 +74,16 @@ std::size_t index_size(int component_type, int accessor) {
   }
 }
 
+// Bytes from_gltf uploads for an index accessor: its count of indices (it
+// must fit its view; a larger count stops the load, so the view bounds it).
+std::uint64_t index_bytes(const tinygltf::Model& model, int accessor_index) {
+  const auto view = gltf::view_of_accessor(model, accessor_index);
+  if (!view) return 0;
+  const std::size_t size = gltf::element_size(model.accessors[static_cast<std::size_t>(accessor_index)]);
+  const std::size_t count = model.accessors[static_cast<std::size_t>(accessor_index)].count;
+  return size == 0 || count > view->size() / size ? view->size() : count * size;
+}
+
 }  // namespace
 
 GLenum gl_component_type(int gltf_component_type) {
@@ -109,8 +119,7 @@ std::uint64_t Primitive::gltf_upload_bytes(const tinygltf::Primitive& primitive,
   for (const auto& [semantic, accessor_index] : primitive.attributes)
     if (semantic_use(semantic).location)
       if (const auto view = gltf::view_of_accessor(model, accessor_index)) bytes += view->size();
-  if (primitive.indices >= 0)
-    if (const auto view = gltf::view_of_accessor(model, primitive.indices)) bytes += view->size();
+  if (primitive.indices >= 0) bytes += index_bytes(model, primitive.indices);
   return bytes;
 }
 

@@ -69,9 +69,9 @@ struct Primitive {
                              const std::vector<std::shared_ptr<const PbrMaterial>>& materials);
 
   // Bytes that from_gltf would upload for the primitive: the whole view of
-  // each attribute it feeds to the shader and the view of its indices.
-  // References that do not resolve to a view inside its buffer count nothing
-  // (from_gltf stops on them).
+  // each attribute it feeds to the shader and its indices. References that do
+  // not resolve to a view inside its buffer count nothing (from_gltf stops on
+  // them).
   static std::uint64_t gltf_upload_bytes(const tinygltf::Primitive& primitive, const tinygltf::Model& model);
 
   // Sets the material and draws; the model matrix is already set.

@@ -59,6 +59,21 @@ TEST_F(HostileFiles, TheUnspoiledDocumentLoads) {
   EXPECT_EQ(manager.position_animators.size(), 1u);
 }
 
+// Indices upload only what their accessor counts, so primitives may share
+// one large index view without nearing the upload limit.
+TEST_F(HostileFiles, PrimitivesSharingOneLargeIndexViewLoad) {
+  auto b = whole_document();
+  const std::vector<std::uint16_t> indices(std::size_t(2) << 20, 0);
+  const int view = b.view(indices.data(), indices.size() * sizeof(std::uint16_t));
+  auto& primitives = b.model.meshes[0].primitives;
+  primitives[0].indices = b.accessor(view, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR, 3);
+  primitives.resize(600, primitives[0]);
+  SceneManager manager;
+  manager.load(b.write("hostile_shared_index_view"));
+  ASSERT_EQ(manager.meshes.size(), 1u);
+  EXPECT_EQ(manager.meshes[0]->primitives.size(), 600u);
+}
+
 TEST_P(HostileFiles, EndInAStopThatNamesTheProblem) {
   auto b = whole_document();
   GetParam().spoil(b);
