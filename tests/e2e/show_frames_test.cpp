@@ -34,11 +34,10 @@ class ShotFolder {
   fs::path path_;
 };
 
-// One screenshot of the running show: the moment it waited for and the
-// moment it was taken, in seconds since "Starting render loop...".
+// One screenshot of the running show: its name (with the moment it waited
+// for) and the moment it was taken, in seconds since "Starting render loop...".
 struct Shot {
   std::string name;
-  double from;
   double taken;
   std::optional<Frame> frame;
 };
@@ -57,7 +56,7 @@ class ShowCamera {
   // The window as it is now, and after the first change of the screen: the
   // first frame of the show.
   Shot first_frame() {
-    Shot shot{"first_frame", 0.0, 0.0, grab("first_frame")};
+    Shot shot{"first_frame", 0.0, grab("first_frame")};
     if (shot.frame) shot.frame = next_change(*shot.frame, "first_frame");
     shot.taken = seconds_since_start();
     return shot;
@@ -67,7 +66,7 @@ class ShowCamera {
   Shot frame_from(double from) {
     const std::string name = "from_" + std::to_string(static_cast<int>(from)) + "s";
     std::this_thread::sleep_until(start_ + std::chrono::duration<double>(from));
-    Shot shot{name, from, 0.0, grab(name)};
+    Shot shot{name, 0.0, grab(name)};
     for (int change = 0; change < 2 && shot.frame; ++change) shot.frame = next_change(*shot.frame, name);
     shot.taken = seconds_since_start();
     return shot;
