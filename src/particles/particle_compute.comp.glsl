@@ -10,6 +10,10 @@
 #define MOVEMENT_SUBSTEPS 10
 #define DISC_SAMPLE_TRIES 64
 
+#if MAX_EMIITER_COUNT != 1
+#error "an invocation keeps one emitted particle"
+#endif
+
 layout(local_size_x = WORK_GROUP_SIZE, local_size_y = 1, local_size_z = 1) in;
 
 struct Particle {
@@ -105,15 +109,38 @@ vec4 colorAt(float age) {
   return textureLod(colorOverLifetime, age, 0.0);
 }
 
-// The counter is never left above the capacity: a slot past the end is given
-// back and the particle dropped.
-void consumeAppendToOut(Particle particle) {
-  uint index = atomicCounterIncrement(currentOutIndex);
-  if (index >= uint(particlesOut.length())) {
-    atomicCounterDecrement(currentOutIndex);
-    return;
+// Appends go through the one counter a work group at a time: the group adds
+// up its invocations' appends in shared memory and reserves one range of
+// slots with a single atomic add. With one counter increment per append, all
+// invocations contend for the counter, and on the software rasteriser that
+// took longer than the simulation itself. The counter is never left above the
+// capacity: the part of a range past the end is given back and its particles
+// are dropped.
+shared uint groupAppends;
+shared uint groupFirstSlot;
+
+uint reserveGroupSlots(uint appends) {
+  uint offset = appends > 0u ? atomicAdd(groupAppends, appends) : 0u;
+  memoryBarrierShared();
+  barrier();
+  if (gl_LocalInvocationIndex == 0u) {
+    uint count = groupAppends;
+    uint first = 0u;
+    if (count > 0u) {
+      first = atomicCounterAdd(currentOutIndex, count);
+      uint capacity = uint(particlesOut.length());
+      uint past = first >= capacity ? count : max(first + count, capacity) - capacity;
+      if (past > 0u) atomicCounterSubtract(currentOutIndex, past);
+    }
+    groupFirstSlot = first;
   }
-  particlesOut[index] = particle;
+  memoryBarrierShared();
+  barrier();
+  return groupFirstSlot + offset;
+}
+
+void storeAt(uint slot, Particle particle) {
+  if (slot < uint(particlesOut.length())) particlesOut[slot] = particle;
 }
 
 // A point of the unit disc by rejection; the bounded number of tries keeps a
@@ -126,7 +153,7 @@ vec2 randomDiscPoint(inout vec3 seed) {
   return vec2(0.0);
 }
 
-void emitParticle(Emitter emitter, inout vec3 seed) {
+Particle emitParticle(Emitter emitter, inout vec3 seed) {
   vec3 position = emitter.position;
   vec3 velocity = vec3(0.0);
   vec3 acceleration = vec3(0.0);
@@ -162,7 +189,7 @@ void emitParticle(Emitter emitter, inout vec3 seed) {
 
   float lifetime = emitter.minLifetime + (emitter.maxLifetime - emitter.minLifetime) * randomNorm(seed);
   // A new particle is neither aged nor moved in the step that emits it.
-  consumeAppendToOut(Particle(position, velocity, acceleration, colorAt(0.0), lifetime, lifetime));
+  return Particle(position, velocity, acceleration, colorAt(0.0), lifetime, lifetime);
 }
 
 // Screen-space test against the G-buffer surface seen at the particle's pixel.
@@ -212,24 +239,10 @@ void moveParticle(inout Particle particle) {
   }
 }
 
-void main() {
-  uint pid = gl_GlobalInvocationID.x;
-
-  // Slots past the input array read as a dead particle.
-  Particle particle = Particle(vec3(0.0), vec3(0.0), vec3(0.0), vec4(0.0), 0.0, 0.0);
-  if (pid < uint(particlesIn.length())) particle = particlesIn[pid];
-
-  vec3 seed = vec3(float(pid)) + particle.position + particle.velocity + particle.color.rgb
-      + vec3(particle.lifetime);
-
-  for (int e = 0; e < MAX_EMIITER_COUNT; ++e) {
-    if (emitters[e].emit != 0u && pid < emitters[e].emit) emitParticle(emitters[e], seed);
-  }
-
-  if (pid > lastCount) return;
-
+// Ages, recolours, moves and jitters a live particle; false when it dies.
+bool advanceParticle(inout Particle particle, inout vec3 seed) {
   particle.lifetime -= timeDelta;
-  if (particle.lifetime <= 0.0) return;
+  if (particle.lifetime <= 0.0) return false;
 
   particle.color = colorAt(1.0 - particle.lifetime / particle.maxLifetime);
   moveParticle(particle);
@@ -239,6 +252,37 @@ void main() {
   float jitter = (2.0 * u - 1.0) * ((emitters[0].maxVelocityScale - emitters[0].minVelocityScale) / 2.0)
       * timeDelta * 0.25;
   particle.velocity += vec3(jitter);
+  return true;
+}
 
-  consumeAppendToOut(particle);
+void main() {
+  if (gl_LocalInvocationIndex == 0u) groupAppends = 0u;
+  memoryBarrierShared();
+  barrier();
+
+  uint pid = gl_GlobalInvocationID.x;
+
+  // Slots past the input array read as a dead particle.
+  Particle particle = Particle(vec3(0.0), vec3(0.0), vec3(0.0), vec4(0.0), 0.0, 0.0);
+  if (pid < uint(particlesIn.length())) particle = particlesIn[pid];
+
+  vec3 seed = vec3(float(pid)) + particle.position + particle.velocity + particle.color.rgb
+      + vec3(particle.lifetime);
+
+  // The emitted particle is appended before the survivor.
+  bool emitted = false;
+  Particle born;
+  for (int e = 0; e < MAX_EMIITER_COUNT; ++e) {
+    if (emitters[e].emit != 0u && pid < emitters[e].emit) {
+      born = emitParticle(emitters[e], seed);
+      emitted = true;
+    }
+  }
+
+  bool survived = pid <= lastCount && advanceParticle(particle, seed);
+
+  // Every invocation reaches the barriers of the reservation.
+  uint slot = reserveGroupSlots(uint(emitted) + uint(survived));
+  if (emitted) storeAt(slot++, born);
+  if (survived) storeAt(slot, particle);
 }

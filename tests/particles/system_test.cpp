@@ -201,7 +201,7 @@ TEST_F(ParticleSystemTest, EmitterRecordReachesTheUniformBuffer) {
 TEST_F(ParticleSystemTest, ComputeSourceWithoutLastCountFailsWithThreeMessages) {
   std::string source(glsl::particle_compute_comp);
   for (auto [from, to] : {std::pair<std::string, std::string>{"uniform uint lastCount = 0;", ""},
-                          {"if (pid > lastCount) return;", "if (pid > 0u) return;"}}) {
+                          {"pid <= lastCount &&", "pid <= 0u &&"}}) {
     const auto at = source.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     source.replace(at, from.size(), to);
