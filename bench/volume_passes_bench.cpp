@@ -16,6 +16,7 @@
 #include "render/volume/volume_model_matrix.hpp"
 #include "scene/scene.hpp"
 #include "scene/scene_object.hpp"
+#include "volume/nonzero_box.hpp"
 #include "volume/volume_textures.hpp"
 
 namespace {
@@ -94,6 +95,9 @@ void BM_VolumeRaycastPass(benchmark::State& state) {
   }
   raycast->resize(WIDTH, HEIGHT);
   raycast->transfer_function.storage = std::make_shared<Texture>(create_transfer_function_texture());
+  // 0: every step samples, as without knowledge of the data; 1: the steps
+  // outside the density's non-zero box are skipped, as in the show.
+  if (state.range(0) != 0) raycast->nonzero = nonzero_box(data);
   raycast->front.storage = front->positions.storage;
   raycast->back.storage = back->positions.storage;
   raycast->positions.storage = back->positions.storage;  // no scene: never read
@@ -106,7 +110,13 @@ void BM_VolumeRaycastPass(benchmark::State& state) {
     glFinish();
   }
 }
-BENCHMARK(BM_VolumeRaycastPass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_VolumeRaycastPass)
+    ->ArgName("nonzero_box")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 }  // namespace
 

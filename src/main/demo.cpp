@@ -25,6 +25,7 @@
 #include "scene/scene_manager.hpp"
 #include "scene/scene_object.hpp"
 #include "volume/density.hpp"
+#include "volume/nonzero_box.hpp"
 #include "volume/open_simplex_noise.hpp"
 #include "volume/volume_info.hpp"
 #include "volume/volume_textures.hpp"
@@ -150,6 +151,7 @@ Result<Demo> Demo::assemble(Application& /*app*/) {
   particle_pass->positions.storage = geometry->world_positions.storage;
   particle_pass->normals.storage = geometry->world_normals.storage;
   raycast->transfer_function.storage = std::make_shared<Texture>(std::move(transfer_function));
+  raycast->nonzero = nonzero_box(density);
   raycast->front.storage = volume_front->positions.storage;
   raycast->back.storage = volume_back->positions.storage;
   raycast->positions.storage = geometry->world_positions.storage;

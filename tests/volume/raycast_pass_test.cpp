@@ -8,6 +8,7 @@
 #include "render/volume/volume_model_matrix.hpp"
 #include "volume/render_target.hpp"
 #include "volume/volume_pass_fixture.hpp"
+#include "volume/nonzero_box.hpp"
 #include "volume/volume_textures.hpp"
 
 namespace veltrane {
@@ -151,6 +152,146 @@ TEST_F(RaycastPassTest, UniformsKeepSharesOfTheInputsAndTheDensity) {
   EXPECT_EQ(pass->shader.transfer_function.data.texture, pass->transfer_function.storage);
   EXPECT_EQ(pass->shader.volume.data.texture, pass->volume.texture);
   EXPECT_EQ(pass->shader.method.data.data, 2u);
+}
+
+// Rays in many directions through a density that is non-zero only in a blob
+// off the cube's centre, with and without the box that says where it is.
+class RaycastSkippingTest : public testing::VolumePassTest {
+ protected:
+  static constexpr int PIXELS = 16;
+  static constexpr std::uint32_t TEXELS = 16;
+
+  void SetUp() override {
+    VolumePassTest::SetUp();
+    density_values.assign(TEXELS * TEXELS * TEXELS, 0.0f);
+    for (std::uint32_t z = 4; z <= 10; ++z)
+      for (std::uint32_t y = 6; y <= 9; ++y)
+        for (std::uint32_t x = 5; x <= 8; ++x)
+          density_values[(z * TEXELS + y) * TEXELS + x] = 0.3f + 0.1f * static_cast<float>((x + 2 * y + z) % 8);
+    auto density = std::make_shared<Texture>(TextureTarget::Texture3D);
+    density->bind();
+    density->set_border_color(0.0f, 0.0f, 0.0f, 0.0f);
+    density->set_wrap(GL_CLAMP_TO_BORDER);
+    density->set_min_filter(GL_LINEAR);
+    density->set_mag_filter(GL_LINEAR);
+    density->upload_3d(GL_R32F, TEXELS, TEXELS, TEXELS, GL_RED, GL_FLOAT, density_values.data());
+    auto created = VolumeRaycastPass::create(volume_info(density));
+    ASSERT_TRUE(created.has_value()) << created.error().report();
+    pass = std::move(*created);
+    pass->transfer_function.storage = std::make_shared<Texture>(create_transfer_function_texture());
+    pass->resize(PIXELS, PIXELS);
+
+    // Row 0 runs along r only (no change in s and t), row 1 along s only;
+    // the other rows cross the cube from varied entry points to varied exit
+    // points, some through the blob and some past it.
+    std::vector<glm::vec3> entries, exits;
+    for (int y = 0; y < PIXELS; ++y)
+      for (int x = 0; x < PIXELS; ++x) {
+        const float u = static_cast<float>(x) / (PIXELS - 1);
+        const float v = static_cast<float>(y) / (PIXELS - 1);
+        if (y == 0) {
+          entries.emplace_back(u, 0.45f, 0.02f);
+          exits.emplace_back(u, 0.45f, 0.98f);
+        } else if (y == 1) {
+          entries.emplace_back(0.01f, u, 0.5f);
+          exits.emplace_back(0.99f, u, 0.5f);
+        } else {
+          entries.emplace_back(u, v, 0.02f);
+          exits.emplace_back(1.0f - v, 0.1f + 0.8f * u, 0.98f - 0.5f * u * v);
+        }
+      }
+    pass->front.storage = texture_of(entries);
+    pass->back.storage = texture_of(exits);
+    pass->positions.storage = texture_of(std::vector<glm::vec3>(PIXELS * PIXELS, glm::vec3(0.0f)));
+    scene.eye_position = world_of(OUTSIDE);
+    target = std::make_unique<RenderTarget>(PIXELS, PIXELS);
+  }
+  void TearDown() override {
+    pass.reset();
+    target.reset();
+    VolumePassTest::TearDown();
+  }
+
+  static std::shared_ptr<Texture> texture_of(const std::vector<glm::vec3>& texels) {
+    auto texture = std::make_shared<Texture>(TextureTarget::Texture2D);
+    texture->bind();
+    texture->set_min_filter(GL_NEAREST);
+    texture->set_mag_filter(GL_NEAREST);
+    texture->upload_2d(GL_RGB32F, PIXELS, PIXELS, GL_RGB, GL_FLOAT, texels.data());
+    return texture;
+  }
+
+  std::vector<glm::vec4> render(const NonzeroBox& box, GLuint method) {
+    pass->nonzero = box;
+    glProgramUniform1ui(pass->shader.program.handle(),
+                        glGetUniformLocation(pass->shader.program.handle(), "method"), method);
+    target->bind_and_clear(glm::vec4(0.0f));
+    pass->draw(context(RenderPass::VolumeRaycastPass));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return target->pixels();
+  }
+
+  static int differing(const std::vector<glm::vec4>& a, const std::vector<glm::vec4>& b) {
+    int count = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) count += a[i] != b[i] ? 1 : 0;
+    return count;
+  }
+
+  std::vector<float> density_values;
+  std::unique_ptr<VolumeRaycastPass> pass;
+  std::unique_ptr<RenderTarget> target;
+};
+
+// A transfer function that gives colour to density 0 as well.
+std::shared_ptr<Texture> ramp_from_faint_red() {
+  auto transfer = std::make_shared<Texture>(TextureTarget::Texture1D);
+  transfer->bind();
+  const std::vector<glm::vec4> texels{{0.01f, 0.0f, 0.0f, 0.01f}, {0.0f, 0.0f, 0.1f, 0.1f}};
+  transfer->upload_1d(GL_RGBA32F, 2, GL_RGBA, GL_FLOAT, texels.data());
+  transfer->set_min_filter(GL_LINEAR);
+  transfer->set_mag_filter(GL_LINEAR);
+  transfer->set_wrap(GL_CLAMP_TO_EDGE);
+  return transfer;
+}
+
+struct SkipCase {
+  const char* name;
+  GLuint method;
+  bool faint_red_at_zero;  // else the demo's transfer function, clear at 0
+};
+
+void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.name; }
+
+class RaycastSkippingCaseTest : public RaycastSkippingTest, public ::testing::WithParamInterface<SkipCase> {};
+
+// Skipping the steps outside the box gives bit for bit the image of the full
+// march. (First hit with the demo's transfer function shows nothing: its
+// first hits are faint densities that map to the clear first texel.)
+TEST_P(RaycastSkippingCaseTest, TheBoxChangesNoPixel) {
+  const SkipCase& c = GetParam();
+  if (c.faint_red_at_zero) pass->transfer_function.storage = ramp_from_faint_red();
+  const auto full = render(NonzeroBox::unbounded(), c.method);
+  EXPECT_EQ(differing(full, render(nonzero_box(density_values, TEXELS), c.method)), 0);
+  int coloured = 0;
+  for (const auto& p : full) coloured += p != full[0] ? 1 : 0;
+  EXPECT_GT(coloured, PIXELS) << "too few rays meet the blob to show anything";
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, RaycastSkippingCaseTest,
+                         ::testing::Values(SkipCase{"maximum_intensity", 1, false},
+                                           SkipCase{"alpha_compositing", 2, false},
+                                           SkipCase{"maximum_intensity_red_at_zero", 1, true},
+                                           // The zero samples add colour here:
+                                           // every step is marched.
+                                           SkipCase{"alpha_compositing_red_at_zero", 2, true},
+                                           SkipCase{"first_hit_red_at_zero", 3, true}),
+                         [](const ::testing::TestParamInfo<SkipCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RaycastSkippingTest, NoSampleIsTakenOutsideTheBox) {
+  // A box on the far side of the cube from the blob, and an empty one: the
+  // blob is never sampled.
+  for (const NonzeroBox& box : {NonzeroBox{glm::vec3(0.8f), glm::vec3(0.9f)}, NonzeroBox{glm::vec3(1.0f), glm::vec3(0.0f)}})
+    for (const auto& p : render(box, 2)) ASSERT_EQ(p, glm::vec4(0.0f));
 }
 
 }  // namespace

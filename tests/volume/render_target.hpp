@@ -51,6 +51,15 @@ class RenderTarget {
     return {texels[at], texels[at + 1], texels[at + 2], texels[at + 3]};
   }
 
+  // Every pixel, rows from the bottom.
+  std::vector<glm::vec4> pixels() const {
+    std::vector<float> texels = read_texture_floats(color_.handle(), GL_RGBA, 4);
+    std::vector<glm::vec4> values;
+    for (std::size_t at = 0; at + 3 < texels.size(); at += 4)
+      values.emplace_back(texels[at], texels[at + 1], texels[at + 2], texels[at + 3]);
+    return values;
+  }
+
   FrameBuffer& frame_buffer() { return frame_buffer_; }
 
  private:

@@ -16,6 +16,7 @@
 #include "render/pipeline_pass.hpp"
 #include "render/render_pass.hpp"
 #include "render/volume/raycast_shader.hpp"
+#include "volume/nonzero_box.hpp"
 #include "volume/volume_info.hpp"
 
 namespace veltrane {
@@ -43,6 +44,8 @@ class VolumeRaycastPass final : public PipelinePass {
   Output<Texture> color;
   Output<RenderBuffer> depth;
   VolumeInfo volume;
+  // Where the density texture can sample non-zero; the march skips the rest.
+  NonzeroBox nonzero = NonzeroBox::unbounded();
   VolumeRaycastShader shader;
 
  private:

@@ -22,6 +22,8 @@ struct VolumeRaycastShader {
   Mat4Uniform view_project_matrix;
   Vec3Uniform eye_position;
   Vec3Uniform bounding_box_size;
+  Vec3Uniform nonzero_min;
+  Vec3Uniform nonzero_max;
   // Last, so that it is deleted before the samplers release their textures.
   ShaderProgram program;
 

@@ -23,6 +23,10 @@ uniform mat4 modelMatrix;
 uniform mat4 viewProjectMatrix;
 uniform vec3 eyePosition;
 uniform vec3 boundingBoxSize;
+// Every sample of `volume` outside this box is exactly 0 (texture
+// coordinates; infinite when the texture gives no such box).
+uniform vec3 nonzeroMin;
+uniform vec3 nonzeroMax;
 // Not set by the program. With false the entry point of a pixel without a
 // front face is the eye position; with true it is the pixel's point on the
 // near plane.
@@ -58,6 +62,33 @@ vec3 sceneExit() {
     return worldSpaceToVolumeUv(vec4(texture(positions, fs_in.uv).xyz, 1.0));
 }
 
+// The steps [first, end) of a march of `steps` steps from `front` along `dir`
+// whose points can lie in the non-zero box, one step wider on either side.
+// The other steps sample exactly 0, which changes no result (for alpha
+// compositing as long as the transfer function maps 0 to no colour): the march
+// skips them.
+uvec2 stepsThatCanSample(vec3 front, vec3 dir, uint steps) {
+  if (method == ALPHA_COMPOSITING && tf(0.0) != vec4(0.0)) return uvec2(0u, steps);
+  if (any(greaterThan(nonzeroMin, nonzeroMax))) return uvec2(0u);  // no non-zero sample at all
+  float enter = 0.0;
+  float leave = float(steps);
+  for (int k = 0; k < 3; ++k) {
+    float perStep = STEP_SIZE * dir[k];
+    if (perStep == 0.0) {
+      if (front[k] < nonzeroMin[k] || front[k] > nonzeroMax[k]) return uvec2(0u);
+      continue;
+    }
+    float a = (nonzeroMin[k] - front[k]) / perStep;
+    float b = (nonzeroMax[k] - front[k]) / perStep;
+    enter = max(enter, min(a, b));
+    leave = min(leave, max(a, b));
+  }
+  if (!(enter <= leave)) return uvec2(0u);  // also when either is NaN
+  uint first = uint(max(floor(enter) - 1.0, 0.0));
+  uint end = uint(min(ceil(leave) + 2.0, float(steps)));
+  return uvec2(first, max(first, end));
+}
+
 bool outsideUnitCube(vec3 t) {
     return any(greaterThan(t, vec3(1.0))) || any(lessThan(t, vec3(0.0)));
 }
@@ -86,12 +117,16 @@ void main() {
     vec3 ray = back - front;
     vec3 dir = normalize(ray);
     uint steps = min(uint(length(ray) / STEP_SIZE), MAX_STEP_COUNT);
+    uvec2 sampled = stepsThatCanSample(front, dir, steps);
     vec3 point = front;
+    // The skipped steps still move the point one addition at a time, so each
+    // sample is taken exactly where the full march would take it.
+    for (uint i = 0u; i < sampled.x; ++i) point += STEP_SIZE * dir;
     vec4 result;
 
     if (method == MAXIMUM_INTENSITY_PROJECTION) {
         float m = 0.0;
-        for (uint i = 0u; i < steps; ++i) {
+        for (uint i = sampled.x; i < sampled.y; ++i) {
             m = max(texture(volume, point).r, m);
             point += STEP_SIZE * dir;
         }
@@ -99,7 +134,7 @@ void main() {
     } else if (method == ALPHA_COMPOSITING) {
         vec4 c = vec4(0.0);
         float a = 0.0;
-        for (uint i = 0u; i < steps; ++i) {
+        for (uint i = sampled.x; i < sampled.y; ++i) {
             if (abs(1.0 - a) <= 0.001) break;
             vec4 s = tf(texture(volume, point).r);
             c += (1.0 - a) * s;
@@ -109,7 +144,7 @@ void main() {
         result = c;
     } else if (method == FIRST_HIT_PROJECTION) {
         result = vec4(0.0);
-        for (uint i = 0u; i < steps; ++i) {
+        for (uint i = sampled.x; i < sampled.y; ++i) {
             float d = texture(volume, point).r;
             if (d > FIRST_HIT_THRESHOLD) {
                 result = tf(d);
