@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::uint32_t N = 8;
 
-std::vector<float> cube_with(std::initializer_list<glm::uvec3> texels, float value = 0.5f) {
+std::vector<float> cube_with(const std::vector<glm::uvec3>& texels, float value = 0.5f) {
   std::vector<float> values(N * N * N, 0.0f);
   for (const auto& t : texels) values[(t.z * N + t.y) * N + t.x] = value;
   return values;
@@ -30,9 +30,7 @@ class NonzeroBoxCaseTest : public ::testing::TestWithParam<BoxCase> {};
 // texels on every side: one for the linear filter, one for rounding.
 TEST_P(NonzeroBoxCaseTest, SpansTheNonzeroTexelsWidenedByTwoTexels) {
   const BoxCase& c = GetParam();
-  std::vector<float> values(N * N * N, 0.0f);
-  for (const auto& t : c.texels) values[(t.z * N + t.y) * N + t.x] = 0.25f;
-  const NonzeroBox box = nonzero_box(values, N);
+  const NonzeroBox box = nonzero_box(cube_with(c.texels, 0.25f), N);
   EXPECT_FALSE(box.empty());
   for (int axis = 0; axis < 3; ++axis) {
     EXPECT_FLOAT_EQ(box.min[axis], (static_cast<float>(c.min[axis]) - 1.5f) / N) << "axis " << axis;

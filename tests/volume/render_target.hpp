@@ -45,11 +45,7 @@ class RenderTarget {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
 
-  glm::vec4 pixel(int x, int y) const {
-    std::vector<float> texels = read_texture_floats(color_.handle(), GL_RGBA, 4);
-    const auto at = static_cast<std::size_t>(y * width_ + x) * 4;
-    return {texels[at], texels[at + 1], texels[at + 2], texels[at + 3]};
-  }
+  glm::vec4 pixel(int x, int y) const { return pixels()[static_cast<std::size_t>(y * width_ + x)]; }
 
   // Every pixel, rows from the bottom.
   std::vector<glm::vec4> pixels() const {
