@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <string>
 
 #include "application/application.hpp"
 #include "core/fatal.hpp"
@@ -54,14 +56,25 @@ Result<void> run() {
   return {};
 }
 
+Error unwind_error(std::exception_ptr exception) {
+  std::optional<std::string> text;
+  try {
+    std::rethrow_exception(std::move(exception));
+  } catch (const FatalStop& stop) {
+    text = stop.message();
+  } catch (const std::exception& failure) {
+    text = failure.what();
+  } catch (...) {
+  }
+  return Error(std::move(text).value_or("Sorry, unknown payload type")).context("catch unwind failed");
+}
+
 int run_main() {
   std::optional<Error> error;
   try {
     if (auto result = run(); !result) error = std::move(result.error()).context("failed to run app");
-  } catch (const FatalStop& stop) {
-    error = Error(stop.message().value_or("Sorry, unknown payload type")).context("catch unwind failed");
   } catch (...) {
-    error = Error("Sorry, unknown payload type").context("catch unwind failed");
+    error = unwind_error(std::current_exception());
   }
   if (!error) return 0;
   std::fflush(stdout);
