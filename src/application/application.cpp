@@ -1,6 +1,7 @@
 #include "application/application.hpp"
 
 #include "gl/gl.hpp"
+#include "gl/loader.hpp"
 // GLFW after the loader, so it does not pull in a GL header of its own.
 #include <GLFW/glfw3.h>
 
@@ -92,8 +93,7 @@ Application Application::create(std::uint32_t width, std::uint32_t height) {
   glfwSetWindowRefreshCallback(window, refresh_callback);
 
   glfwMakeContextCurrent(window);
-  gladLoadGL(glfwGetProcAddress);
-  gl::on_entry_points_loaded();
+  gl::load_entry_points(glfwGetProcAddress);
   glfwSwapInterval(0);
   glfwSetFramebufferSizeCallback(window, framebuffer_size_callback);
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "gl/gl.hpp"
+#include "gl/loader.hpp"
 
 namespace veltrane {
 
@@ -34,8 +35,7 @@ GLFWwindow* open_hidden_gl_window(const char* who) {
     return nullptr;
   }
   glfwMakeContextCurrent(window);
-  gladLoadGL(glfwGetProcAddress);
-  gl::on_entry_points_loaded();
+  gl::load_entry_points(glfwGetProcAddress);
   return window;
 }
 

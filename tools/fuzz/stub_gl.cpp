@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "gl/gl.hpp"
+#include "gl/loader.hpp"
+#include "gl/loader.hpp"
 
 namespace veltrane::tools {
 namespace {
@@ -55,6 +57,7 @@ void get_integerv(GLenum name, GLint* out) {
     case GL_NUM_EXTENSIONS: *out = 1; break;
     case GL_UNPACK_ALIGNMENT: *out = unpack_alignment; break;
     case GL_MAX_TEXTURE_SIZE: *out = 16384; break;
+    case GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS: *out = 192; break;
     default: *out = 0;
   }
 }
@@ -119,8 +122,7 @@ GLADapiproc stub_proc(const char* name) {
 }  // namespace
 
 void load_stub_gl() {
-  gladLoadGL(stub_proc);
-  gl::on_entry_points_loaded();
+  gl::load_entry_points(stub_proc);
 }
 
 }  // namespace veltrane::tools

@@ -3,6 +3,7 @@
 // the demo's pipeline. Usage:
 //   veltrane_preview SCENE.glb OUTPUT_DIR [SECONDS...]   (default 5 20 40 52 60)
 #include "gl/gl.hpp"
+#include "gl/loader.hpp"
 // GLFW after the loader, so it does not pull in a GL header of its own.
 #include <GLFW/glfw3.h>
 
@@ -82,8 +83,7 @@ struct Context {
       throw std::runtime_error("failed to create an OpenGL 4.6 context");
     }
     glfwMakeContextCurrent(window);
-    gladLoadGL(glfwGetProcAddress);
-    veltrane::gl::on_entry_points_loaded();
+    veltrane::gl::load_entry_points(glfwGetProcAddress);
   }
   ~Context() {
     glfwDestroyWindow(window);
