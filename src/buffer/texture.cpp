@@ -7,6 +7,7 @@
 
 #include "buffer/image.hpp"
 #include "core/fatal.hpp"
+#include "gl/loader.hpp"
 
 namespace veltrane {
 
@@ -94,8 +95,15 @@ bool holds_rows(std::size_t bytes, std::size_t row_bytes, std::size_t rows) {
 
 bool fits_gl_size(std::uint32_t size) { return size <= static_cast<std::uint32_t>(INT32_MAX); }
 
+// A unit past the context's last one cannot be made active: the texture would
+// be bound on whatever unit is active and sampled in another's place.
 std::uint32_t take_units(std::uint64_t count) {
-  return static_cast<std::uint32_t>(NEXT_TEXTURE_UNIT.fetch_add(count));
+  const std::uint64_t base = NEXT_TEXTURE_UNIT.fetch_add(count);
+  const auto units = static_cast<std::uint64_t>(gl::limits().max_combined_texture_image_units);
+  if (base + count > units)
+    fatal(fmt::format("texture unit {} is past the last of the {} combined texture image units of the OpenGL context",
+                      base + count - 1, units));
+  return static_cast<std::uint32_t>(base);
 }
 
 }  // namespace

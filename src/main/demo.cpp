@@ -85,7 +85,7 @@ Demo::~Demo() = default;
 Result<Demo> Demo::assemble(Application& /*app*/) {
   VLOG_INFO(log(), "Loading scenes using gltf");
   auto scene_manager = Shared<SceneManager>::make();
-  scene_manager.write()->load(SCENE_PATH);
+  scene_manager.write()->load(SCENE_PATH, TEXTURE_UNITS_AFTER_SCENE_LOAD);
   VLOG_INFO(log(), "Loaded scenes");
 
   const OpenSimplexNoise noise(VOLUME_NOISE_SEED);

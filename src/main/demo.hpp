@@ -10,6 +10,13 @@ namespace veltrane {
 
 class Application;
 
+// The texture units the assembly takes after the scene load: the density
+// volume, the transfer function, the particle sprite and its colour ramp (4),
+// and the outputs of the passes: the six G-buffer layers, the occlusion, the
+// two blurs, the nebula, the two volume boxes, the ray cast, the lighting and
+// the particles (15). The scene's textures must leave them free.
+inline constexpr std::uint32_t TEXTURE_UNITS_AFTER_SCENE_LOAD = 19;
+
 // Everything the show owns between the window and the frame loop: scene,
 // density volume, particles, shaders and the render pipeline. Members are
 // released in the reverse order of their creation.

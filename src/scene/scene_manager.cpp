@@ -11,6 +11,7 @@
 
 #include "core/fatal.hpp"
 #include "core/log.hpp"
+#include "gl/loader.hpp"
 #include "scene/gltf_access.hpp"
 #include "shader/value_text.hpp"
 
@@ -142,6 +143,18 @@ void reject_oversized_meshes(const tinygltf::Model& model) {
                                        bytes >> 20, MESH_UPLOAD_LIMIT_MIB));
 }
 
+// Every texture keeps a unit of its own for the whole run, so the file's
+// textures and what the caller makes after them must fit the context's units.
+void reject_too_many_texture_units(std::size_t textures, std::uint32_t units_taken_after) {
+  const std::uint64_t needed = NEXT_TEXTURE_UNIT.load() + textures + units_taken_after;
+  const auto units = static_cast<std::uint64_t>(gl::limits().max_combined_texture_image_units);
+  if (needed > units)
+    gltf::reject(logger(), fmt::format("The {} textures would bring the texture units in use to {} with the {} taken "
+                                       "after the load, more than the {} combined texture image units of the "
+                                       "OpenGL context",
+                                       textures, needed, units_taken_after, units));
+}
+
 }  // namespace
 
 SceneManager::~SceneManager() {
@@ -160,7 +173,7 @@ const Scene* SceneManager::current() const {
   return current_scene < scenes.size() ? &scenes[current_scene] : nullptr;
 }
 
-void SceneManager::load(const std::string& path) {
+void SceneManager::load(const std::string& path, std::uint32_t units_taken_after) {
   std::string error;
   const auto imported = import(path, error);
   if (!imported) {
@@ -175,6 +188,8 @@ void SceneManager::load(const std::string& path) {
   VLOG_DEBUG(&logger(), "Images: {}", model.images.size());
   VLOG_DEBUG(&logger(), "Nodes: {}", model.nodes.size());
   VLOG_DEBUG(&logger(), "Textures: {}", model.textures.size());
+
+  reject_too_many_texture_units(model.textures.size(), units_taken_after);
 
   for (std::size_t i = 0; i < model.textures.size(); ++i) {
     const auto& gltf_texture = model.textures[i];

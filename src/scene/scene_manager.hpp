@@ -4,6 +4,7 @@
 // glTF file order, so a glTF index is also an index into the list.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,8 +41,11 @@ class SceneManager {
   // Imports the file (".gltf" as text, anything else as ".glb") and fills the
   // lists in the order textures, materials, meshes, cameras, animators,
   // scenes. A file that cannot be imported is logged and changes nothing;
-  // content that cannot be represented is a fatal stop.
-  void load(const std::string& path);
+  // content that cannot be represented is a fatal stop. So is a file whose
+  // textures, with the `units_taken_after` texture units the caller takes
+  // once the load is done, need more units than the context has; it is
+  // refused before any texture is made.
+  void load(const std::string& path, std::uint32_t units_taken_after = 0);
 
   // The scene at current_scene; null when there is none.
   Scene* current();

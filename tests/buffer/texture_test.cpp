@@ -11,6 +11,7 @@
 #include "buffer/image.hpp"
 #include "core/fatal.hpp"
 #include "gl_query.hpp"
+#include "scene/fatal_expect.hpp"
 
 namespace veltrane {
 namespace {
@@ -49,6 +50,26 @@ TEST_F(TextureTest, ReleasedUnitsAreNotHandedOutAgain) {
   }
   Texture next(TextureTarget::Texture2D);
   EXPECT_EQ(next.unit(), released_unit + 1);
+}
+
+// A unit past the last one cannot be made active: its texture would be bound
+// on whatever unit is active and sampled in another's place.
+TEST_F(TextureTest, NoUnitIsHandedOutPastTheLastOfTheContext) {
+  const auto units = static_cast<std::uint64_t>(gl_integer(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS));
+  ASSERT_LT(NEXT_TEXTURE_UNIT.load(), units);
+  auto all_but_last = Texture::new_many(units - NEXT_TEXTURE_UNIT.load() - 1, TextureTarget::Texture2D);
+  Texture last(TextureTarget::Texture2D);
+  EXPECT_EQ(last.unit(), units - 1);
+  last.bind();
+  EXPECT_EQ(gl_integer(GL_ACTIVE_TEXTURE), static_cast<GLint>(GL_TEXTURE0 + units - 1));
+
+  const std::string past_the_last = fmt::format("past the last of the {} combined texture image units", units);
+  GlCallRecorder recorder;
+  EXPECT_EQ(testing::fatal_message([] { Texture one_more(TextureTarget::Texture2D); }),
+            fmt::format("texture unit {} is {} of the OpenGL context", units, past_the_last));
+  EXPECT_NE(testing::fatal_message([] { Texture::new_many(2, TextureTarget::Texture3D); }).find(past_the_last),
+            std::string::npos);
+  EXPECT_TRUE(recorder.named("glGenTextures").empty()) << "no name is made for a unit that does not exist";
 }
 
 TEST_F(TextureTest, CreationBindsNothing) {

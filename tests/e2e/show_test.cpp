@@ -6,6 +6,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "scene/gltf_builder.hpp"
 #include "support/program_run.hpp"
 
 namespace veltrane::testing {
@@ -105,6 +106,17 @@ std::string sample(const char* name) {
   return read_bytes(fs::path(VELTRANE_SAMPLES_DIR) / name);
 }
 
+// A small valid file whose thousand textures share one 1x1 image.
+std::string thousand_textures() {
+  GltfBuilder b;
+  b.textures_of_one_image(1000);
+  b.scene({b.node("Mars")});
+  const auto path = b.write("thousand_textures");
+  auto bytes = read_bytes(path);
+  fs::remove(path);
+  return bytes;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, BadScene,
     ::testing::Values(
@@ -115,7 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "[ERROR] Error loading gltf file res/models/final/final.glb. Error: ",
                      "no scene to show: the scene file gave no scenes"},
         BadSceneCase{"without_mars", sample("Box.glb"), "",
-                     "the current scene holds no object named \"Mars\""}),
+                     "the current scene holds no object named \"Mars\""},
+        BadSceneCase{"too_many_textures", thousand_textures(),
+                     "[ERROR] The 1000 textures would bring the texture units in use to 1019 with the 19 taken",
+                     "The 1000 textures would bring the texture units in use to 1019 with the 19 taken after the "
+                     "load, more than the "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -74,6 +74,21 @@ class GltfBuilder {
     return static_cast<int>(model.textures.size() - 1);
   }
 
+  // `count` textures that all show one new 1x1 RGBA image.
+  void textures_of_one_image(std::size_t count) {
+    tinygltf::Image image;
+    image.width = image.height = 1;
+    image.component = 4;
+    image.bits = 8;
+    image.pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+    image.image = {10, 20, 30, 255};
+    image.mimeType = "image/png";
+    model.images.push_back(image);
+    tinygltf::Texture texture;
+    texture.source = static_cast<int>(model.images.size() - 1);
+    model.textures.insert(model.textures.end(), count, texture);
+  }
+
   int node(const std::string& name, std::vector<int> children = {}) {
     tinygltf::Node n;
     n.name = name;

@@ -5,6 +5,7 @@
 #include "core/duration.hpp"
 #include "core/fatal.hpp"
 #include "gl/gl.hpp"
+#include "main/demo.hpp"
 #include "mesh/screen_triangle.hpp"
 #include "mesh/simple.hpp"
 #include "render/deferred/geometry_shader.hpp"
@@ -47,7 +48,7 @@ SceneChecker::~SceneChecker() = default;
 CheckResult SceneChecker::check(const std::string& path) {
   try {
     SceneManager manager;
-    manager.load(path);
+    manager.load(path, TEXTURE_UNITS_AFTER_SCENE_LOAD);
     // A successful import always appends the default material.
     if (manager.materials.empty()) return {CheckOutcome::ImportFailed, {}};
     for (int step = 0; step < UPDATE_STEPS; ++step)
