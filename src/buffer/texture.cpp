@@ -93,6 +93,15 @@ bool holds_rows(std::size_t bytes, std::size_t row_bytes, std::size_t rows) {
   return row_bytes == 0 || rows == 0 || bytes / row_bytes >= rows;
 }
 
+// OpenGL refuses a larger level 0 and leaves the texture without storage,
+// which samples as black.
+void expect_within_max_size(std::uint64_t width, std::uint64_t height, std::string_view image) {
+  const auto side = static_cast<std::uint64_t>(gl::limits().max_texture_size);
+  if (width > side || height > side)
+    fatal(fmt::format("{} of {}x{} pixels is larger than the {}x{} pixels a texture of the OpenGL context may have",
+                      image, width, height, side, side));
+}
+
 bool fits_gl_size(std::uint32_t size) { return size <= static_cast<std::uint32_t>(INT32_MAX); }
 
 // A unit past the context's last one cannot be made active: the texture would
@@ -213,6 +222,7 @@ void Texture::from_image(Texture& texture, const DecodedImage& image) {
     case ImageColorType::Rgba8: format = GL_RGBA; break;
     default: fatal(fmt::format("unsupported image colour type {} for a texture", veltrane::to_string(image.color_type)));
   }
+  expect_within_max_size(image.width, image.height, "image");
   const std::size_t row_bytes = std::size_t{image.width} * bytes_per_pixel(image.color_type);
   if (!fits_gl_size(image.width) || !fits_gl_size(image.height) ||
       !holds_rows(image.pixels.size(), row_bytes, image.height))
@@ -238,6 +248,8 @@ void Texture::from_gltf(Texture& texture, const tinygltf::Sampler& sampler, cons
   const auto& row = (image.bits == 8 ? GLTF_8_BIT_FORMATS : GLTF_16_BIT_FORMATS)[image.component - 1];
   if (image.width < 0 || image.height < 0)
     fatal(fmt::format("glTF image '{}' has no pixels", image.name));
+  expect_within_max_size(static_cast<std::uint64_t>(image.width), static_cast<std::uint64_t>(image.height),
+                         fmt::format("glTF image '{}'", image.name));
   const std::size_t row_bytes =
       static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.component) * (image.bits / 8);
   if (!holds_rows(image.image.size(), row_bytes, static_cast<std::size_t>(image.height)))

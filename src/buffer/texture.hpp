@@ -81,6 +81,8 @@ class Texture final : public FrameBufferAttachable {
   static void from_image(Texture& texture, const DecodedImage& image);
   // Fills a 2D texture from a glTF image and applies the sampler's wrap modes
   // and the filters it names.
+  // Both stop fatally, before the upload, on an image wider or taller than the
+  // context's GL_MAX_TEXTURE_SIZE.
   static void from_gltf(Texture& texture, const tinygltf::Sampler& sampler, const tinygltf::Image& image);
 
   std::string to_string() const override;

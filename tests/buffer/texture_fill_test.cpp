@@ -4,6 +4,9 @@
 #include <tiny_gltf.h>
 
 #include <cstring>
+#include <utility>
+
+#include <fmt/format.h>
 
 #include "buffer/image.hpp"
 #include "buffer/texture.hpp"
@@ -232,6 +235,57 @@ INSTANTIATE_TEST_SUITE_P(
         BadGltfCase{"missing_pixels", [](auto&, auto& i) { i.image.resize(15); }},
         BadGltfCase{"huge_size",
                     [](auto&, auto& i) { i.width = i.height = 0x7fffffff; i.bits = 16; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The images of both fills, sized as asked and holding all their pixels.
+struct ImageFill {
+  const char* name;
+  void (*fill)(Texture&, int width, int height);
+};
+
+class TextureFillSize : public TextureFill, public ::testing::WithParamInterface<ImageFill> {
+ protected:
+  static GLint largest_side() { return testing::gl_integer(GL_MAX_TEXTURE_SIZE); }
+};
+
+TEST_P(TextureFillSize, StopsBeforeTheUploadOnAnImagePastTheLargestSide) {
+  const int side = largest_side();
+  for (const auto [width, height] : {std::pair{side + 1, 1}, std::pair{1, side + 1}}) {
+    Texture texture(TextureTarget::Texture2D);
+    GlCallRecorder recorder;
+    try {
+      GetParam().fill(texture, width, height);
+      ADD_FAILURE() << "no stop for " << width << "x" << height;
+    } catch (const FatalStop& stop) {
+      EXPECT_NE(stop.message().value_or("").find(fmt::format("of {}x{} pixels is larger than the {}x{} pixels",
+                                                             width, height, side, side)),
+                std::string::npos)
+          << stop.message().value_or("");
+    }
+    EXPECT_TRUE(recorder.named("glTexImage2D").empty()) << width << "x" << height;
+  }
+}
+
+TEST_P(TextureFillSize, UploadsAnImageOfTheLargestSide) {
+  const int side = largest_side();
+  Texture texture(TextureTarget::Texture2D);
+  GetParam().fill(texture, side, 1);
+  EXPECT_EQ(texture.size(), (std::pair<std::int32_t, std::int32_t>{side, 1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fills, TextureFillSize,
+    ::testing::Values(ImageFill{"gltf",
+                                [](Texture& texture, int width, int height) {
+                                  Texture::from_gltf(texture, tinygltf::Sampler{}, gltf_image(width, height, 1, 8));
+                                }},
+                      ImageFill{"decoded",
+                                [](Texture& texture, int width, int height) {
+                                  const auto w = static_cast<std::uint32_t>(width);
+                                  const auto h = static_cast<std::uint32_t>(height);
+                                  Texture::from_image(texture, DecodedImage{w, h, ImageColorType::Rgba8,
+                                                                            std::vector<std::uint8_t>(w * h * 4)});
+                                }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::vector<std::uint8_t> encode_png(int width, int height, int channels, const std::vector<std::uint8_t>& pixels) {
