@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "core/fatal.hpp"
 #include "gl/gl.hpp"
 #include "gl/loader.hpp"
 
@@ -35,7 +36,13 @@ GLFWwindow* open_hidden_gl_window(const char* who) {
     return nullptr;
   }
   glfwMakeContextCurrent(window);
-  gl::load_entry_points(glfwGetProcAddress);
+  try {
+    gl::load_entry_points(glfwGetProcAddress);
+  } catch (const FatalStop& stop) {
+    std::fprintf(stderr, "%s: %s\n", who, stop.message().value_or("the OpenGL entry points did not load").c_str());
+    glfwDestroyWindow(window);
+    return nullptr;
+  }
   return window;
 }
 
