@@ -38,7 +38,7 @@ glm::vec3 radiance(const Surface& s, glm::vec3 v, glm::vec3 l, glm::vec3 intensi
   const float n_h = std::max(glm::dot(n, h), 0.0f);
   const float h_v = std::max(glm::dot(h, v), 0.0f);
   const glm::vec3 f0 = glm::mix(glm::vec3(0.04f), s.albedo, s.metalness);
-  const glm::vec3 f = f0 + (1.0f - f0) * std::pow(1.0f - h_v, 5.0f);
+  const glm::vec3 f = f0 + (1.0f - f0) * std::pow(std::clamp(1.0f - h_v, 0.0f, 1.0f), 5.0f);
   const glm::vec3 k_d = (1.0f - f) * (1.0f - s.metalness);
   const float r2 = s.roughness * s.roughness;
   const float q = n_h * n_h * (r2 - 1.0f) + 1.0f;
@@ -55,6 +55,9 @@ float smoothstep(float edge0, float edge1, float x) {
 }
 
 glm::vec3 shade(const Surface& s, const Scene& scene) {
+  const glm::vec3 ambient = s.albedo * s.ao * s.occlusion;
+  // No normal, no direction to light from.
+  if (s.normal == glm::vec3(0.0f)) return ambient;
   const glm::vec3 v = glm::normalize(scene.eye_position - s.position);
   glm::vec3 lo(0.0f);
   for (const auto& light : scene.point_lights) {
@@ -76,8 +79,7 @@ glm::vec3 shade(const Surface& s, const Scene& scene) {
     const float cone = smoothstep(std::cos(light.outer_angle), std::cos(light.inner_angle), cos_theta);
     lo += radiance(s, v, l, light.intensity, cone / (d * d));
   }
-  lo += s.albedo * s.ao;
-  return lo * s.occlusion;
+  return lo * s.occlusion + ambient;
 }
 
 // Sixteen surfaces on a bumpy floor around the origin, with every material
@@ -135,8 +137,11 @@ class DeferredPbrLightingPassTest : public ScreenPassTest {
     const auto gpu = shade_on_gpu(surfaces);
     for (std::size_t i = 0; i < surfaces.size(); ++i) {
       const glm::vec3 expected = shade(surfaces[i], scene);
-      for (int c = 0; c < 3; ++c)
+      for (int c = 0; c < 3; ++c) {
+        // A NaN would pass no comparison, but say what it is.
+        EXPECT_TRUE(std::isfinite(gpu[i][c])) << "pixel " << i << " channel " << c << ": " << gpu[i][c];
         EXPECT_NEAR(gpu[i][c], expected[c], 1e-3f) << "pixel " << i << " channel " << c;
+      }
       EXPECT_EQ(gpu[i].a, 1.0f);
     }
   }
@@ -206,6 +211,39 @@ TEST_F(DeferredPbrLightingPassTest, MirrorMetalReflectsNoPunctualLight) {
     s.metalness = 1.0f;
   }
   expect_ambient_only(surfaces);
+}
+
+// A primitive without normals writes a zero normal into the G-buffer: such
+// pixels show the ambient term alone, whatever lights the scene holds, also
+// lights that sit on the surface itself.
+TEST_F(DeferredPbrLightingPassTest, PixelsWithoutANormalShowTheAmbientTermOnly) {
+  place_all(scene);
+  auto surfaces = test_surfaces();
+  const std::vector<int> without_normal{1, 6, 11, 12};
+  for (int i : without_normal) surfaces[i].normal = glm::vec3(0.0f);
+  scene.point_lights[1] = {surfaces[6].position, {3.0f, 2.0f, 1.0f}};
+  scene.spot_lights[0] = {surfaces[11].position, {0.0f, -1.0f, 0.0f}, {5.0f, 5.0f, 5.0f}, PI / 4.0f, 0.0f};
+  const auto gpu = shade_on_gpu(surfaces);
+  for (int i : without_normal) {
+    const glm::vec3 ambient = surfaces[i].albedo * surfaces[i].ao * surfaces[i].occlusion;
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_TRUE(std::isfinite(gpu[i][c])) << "pixel " << i << " channel " << c << ": " << gpu[i][c];
+      EXPECT_NEAR(gpu[i][c], ambient[c], 1e-5f) << "pixel " << i << " channel " << c;
+    }
+  }
+  expect_cpu_shading(surfaces);
+}
+
+// A light at the eye lies exactly along every pixel's view direction: the
+// half vector is the view vector, and rounding may put their dot product
+// just above 1, where the Fresnel base 1 - HdotV turns negative.
+TEST_F(DeferredPbrLightingPassTest, LightAlongTheViewDirectionStaysFinite) {
+  for (const glm::vec3 eye : {glm::vec3(0.5f, 4.0f, 6.0f), glm::vec3(-3.1f, 2.7f, 1.3f), glm::vec3(0.0f, 9.0f, 0.0f)}) {
+    scene.eye_position = eye;
+    scene.point_lights[0] = {eye, {40.0f, 30.0f, 20.0f}};
+    SCOPED_TRACE(::testing::Message() << "eye at " << eye.x << ", " << eye.y << ", " << eye.z);
+    expect_cpu_shading(test_surfaces());
+  }
 }
 
 TEST_F(DeferredPbrLightingPassTest, PixelsAtTheOriginAreDiscarded) {

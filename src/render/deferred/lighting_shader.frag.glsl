@@ -55,7 +55,9 @@ struct Surface {
 };
 
 vec3 F_Schlick(float HdotV, vec3 f0) {
-    return f0 + (1.0 - f0) * pow(1.0 - HdotV, 5.0);
+    // With light and eye in one direction rounding can put HdotV above 1, and
+    // pow of a negative base is undefined.
+    return f0 + (1.0 - f0) * pow(clamp(1.0 - HdotV, 0.0, 1.0), 5.0);
 }
 
 // Trowbridge-Reitz (GGX) normal distribution.
@@ -141,7 +143,7 @@ void main() {
 
     Surface s;
     s.position = position;
-    s.normal = normalize(texture(normalTexture, fs_in.uv).xyz);
+    vec3 normal = texture(normalTexture, fs_in.uv).xyz;
     s.view = normalize(eyePosition - position);
     s.albedo = texture(albedoTexture, fs_in.uv).rgb;
     vec3 aoRoughnessMetalness = texture(aoRoughnessMetalnessTexture, fs_in.uv).rgb;
@@ -152,14 +154,20 @@ void main() {
     s.f0 = mix(vec3(0.04), s.albedo, s.metalness);
 
     vec3 Lo = vec3(0.0);
-    for (int i = 0; i < POINT_LIGHT_COUNT; ++i) {
-        Lo += getPointLightRadiance(s, pointLights[i]);
-    }
-    for (int i = 0; i < DIR_LIGHT_COUNT; ++i) {
-        Lo += getDirectionalLightRadiance(s, directionalLights[i]);
-    }
-    for (int i = 0; i < SPOT_LIGHT_COUNT; ++i) {
-        Lo += getSpotLightRadiance(s, spotLights[i]);
+    // A primitive without normals leaves a zero normal, which has no direction
+    // to light from (and cannot be normalised): the ambient term alone lights
+    // such a pixel.
+    if (normal != vec3(0.0)) {
+        s.normal = normalize(normal);
+        for (int i = 0; i < POINT_LIGHT_COUNT; ++i) {
+            Lo += getPointLightRadiance(s, pointLights[i]);
+        }
+        for (int i = 0; i < DIR_LIGHT_COUNT; ++i) {
+            Lo += getDirectionalLightRadiance(s, directionalLights[i]);
+        }
+        for (int i = 0; i < SPOT_LIGHT_COUNT; ++i) {
+            Lo += getSpotLightRadiance(s, spotLights[i]);
+        }
     }
 
     Lo += s.albedo * ao;
