@@ -199,7 +199,10 @@ Result<void> ParticleSystem::update(Duration step) {
   update_shader_.program.use();
   glDispatchCompute(static_cast<GLuint>(groups), 1, 1);
 
-  glMemoryBarrier(GL_ATOMIC_COUNTER_BARRIER_BIT);
+  // A buffer copy reads the counter: only the buffer-update bit makes the
+  // shaders' increments visible to it (the atomic-counter bit orders later
+  // atomic-counter accesses only).
+  glMemoryBarrier(GL_ATOMIC_COUNTER_BARRIER_BIT | GL_BUFFER_UPDATE_BARRIER_BIT);
   particle_counter_buffer_.bind();
   particle_counter_inspect_buffer_.bind();
   glCopyBufferSubData(GL_ATOMIC_COUNTER_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, sizeof(std::uint32_t));

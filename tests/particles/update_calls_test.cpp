@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "particle_fixture.hpp"
 
 namespace veltrane::particles::testing {
@@ -9,6 +11,8 @@ using veltrane::testing::GlCall;
 using veltrane::testing::GlCallRecorder;
 
 std::vector<double> args_of(const GlCall& call) { return call.args; }
+
+std::string barrier(GLbitfield bits) { return "glMemoryBarrier(" + std::to_string(bits) + ")"; }
 
 TEST_F(ParticleSystemTest, StepBindsReadsWritesAndResetsTheCounterInOrder) {
   make_system(4096);
@@ -39,11 +43,13 @@ TEST_F(ParticleSystemTest, StepBindsReadsWritesAndResetsTheCounterInOrder) {
   for (const auto& call : recorder.calls())
     if (call.name == "glMemoryBarrier" || call.name == "glDispatchCompute" || call.name == "glCopyBufferSubData" ||
         call.name == "glMapBufferRange")
-      order.push_back(call.name + (call.name == "glMemoryBarrier" ? "(" + std::to_string(int(call.args[0])) + ")"
-                                                                   : ""));
+      order.push_back(call.name == "glMemoryBarrier" ? barrier(static_cast<GLbitfield>(call.args[0])) : call.name);
+  // The counter's increments reach the copy that reads them only through the
+  // buffer-update bit.
   EXPECT_EQ(order, (std::vector<std::string>{"glMapBufferRange",  // the emitter record
-                                             "glMemoryBarrier(8192)", "glDispatchCompute",
-                                             "glMemoryBarrier(4096)", "glCopyBufferSubData",
+                                             barrier(GL_SHADER_STORAGE_BARRIER_BIT), "glDispatchCompute",
+                                             barrier(GL_ATOMIC_COUNTER_BARRIER_BIT | GL_BUFFER_UPDATE_BARRIER_BIT),
+                                             "glCopyBufferSubData",
                                              "glMapBufferRange",  // the counter's value
                                              "glCopyBufferSubData"}));
   EXPECT_EQ(system->particle_count(), 130u);
