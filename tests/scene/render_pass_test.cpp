@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "support/log_capture.hpp"
@@ -54,14 +55,41 @@ INSTANTIATE_TEST_SUITE_P(
         // A malformed sequence matches nothing and is shown as received.
         NameCase{"A\xFFll", RenderPass::None, true}));
 
-TEST(RenderPassNames, EveryVariantIsNamedByItsOwnTextForm) {
-  for (std::uint8_t i = 0; i < RENDER_PASS_NAMES.size(); ++i) {
-    const auto pass = static_cast<RenderPass>(i);
-    EXPECT_EQ(render_pass_from_name(to_string(pass)), pass) << to_string(pass);
-  }
-  EXPECT_EQ(static_cast<int>(RenderPass::VolumeRaycastPass), 11);
-  EXPECT_EQ(static_cast<int>(RenderPass::All), 13);
+// The fourteen kinds with their stored values and text forms, written out:
+// a misspelt or reordered name in the table of names shows here.
+struct KindCase {
+  RenderPass kind;
+  int value;
+  const char* name;
+};
+
+constexpr KindCase KINDS[] = {
+    {RenderPass::BlitAttachmentPass, 0, "BlitAttachmentPass"},
+    {RenderPass::DeferredPbrGeometryPass, 1, "DeferredPbrGeometryPass"},
+    {RenderPass::DeferredPbrLightingPass, 2, "DeferredPbrLightingPass"},
+    {RenderPass::ForwardPass, 3, "ForwardPass"},
+    {RenderPass::ParticleRenderPass, 4, "ParticleRenderPass"},
+    {RenderPass::SsaoGeometryPass, 5, "SsaoGeometryPass"},
+    {RenderPass::SsaoOcclusionPass, 6, "SsaoOcclusionPass"},
+    {RenderPass::SsaoBlurPass, 7, "SsaoBlurPass"},
+    {RenderPass::StarsPass, 8, "StarsPass"},
+    {RenderPass::Stars2Pass, 9, "Stars2Pass"},
+    {RenderPass::VolumeBoundingBoxPass, 10, "VolumeBoundingBoxPass"},
+    {RenderPass::VolumeRaycastPass, 11, "VolumeRaycastPass"},
+    {RenderPass::None, 12, "None"},
+    {RenderPass::All, 13, "All"},
+};
+
+TEST(RenderPassNames, EveryKindHasItsValueAndIsNamedByItsTextForm) {
   static_assert(sizeof(RenderPass) == 1);
+  static_assert(std::size(KINDS) == RENDER_PASS_NAMES.size());
+  for (const auto& c : KINDS) {
+    const LogCapture log;
+    EXPECT_EQ(static_cast<int>(c.kind), c.value) << c.name;
+    EXPECT_EQ(to_string(c.kind), c.name) << c.value;
+    EXPECT_EQ(render_pass_from_name(c.name), c.kind) << c.name;
+    EXPECT_TRUE(log.lines().empty()) << c.name;
+  }
 }
 
 }  // namespace
