@@ -80,7 +80,8 @@ void BM_VolumeRaycastPass(benchmark::State& state) {
   DensityData data = fill_volume(OpenSimplexNoise(VOLUME_NOISE_SEED), VOLUME_RADIUS, VOLUME_NOISE_SCALE);
   SceneObject mars;
   mars.name = "Mars";
-  VolumeInfo volume{create_density_texture(data), VOLUME_BOX_SIZE, SceneObject::create(std::move(mars))};
+  VolumeInfo volume =
+      VolumeInfo::of_density(create_density_texture(data), data, VOLUME_BOX_SIZE, SceneObject::create(std::move(mars)));
   auto back = std::move(*VolumeBoundingBoxPass::create(volume, CullFace::Front));
   auto front = std::move(*VolumeBoundingBoxPass::create(volume, CullFace::Back));
   auto raycast = std::move(*VolumeRaycastPass::create(volume));
@@ -97,7 +98,7 @@ void BM_VolumeRaycastPass(benchmark::State& state) {
   raycast->transfer_function.storage = std::make_shared<Texture>(create_transfer_function_texture());
   // 0: every step samples, as without knowledge of the data; 1: the steps
   // outside the density's non-zero box are skipped, as in the show.
-  if (state.range(0) != 0) raycast->nonzero = nonzero_box(data);
+  if (state.range(0) == 0) raycast->volume.nonzero = NonzeroBox::unbounded();
   raycast->front.storage = front->positions.storage;
   raycast->back.storage = back->positions.storage;
   raycast->positions.storage = back->positions.storage;  // no scene: never read

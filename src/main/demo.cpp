@@ -25,7 +25,6 @@
 #include "scene/scene_manager.hpp"
 #include "scene/scene_object.hpp"
 #include "volume/density.hpp"
-#include "volume/nonzero_box.hpp"
 #include "volume/open_simplex_noise.hpp"
 #include "volume/volume_info.hpp"
 #include "volume/volume_textures.hpp"
@@ -97,7 +96,7 @@ Result<Demo> Demo::assemble(Application& /*app*/) {
   VLOG_INFO(log(), "Done loading models!");
 
   Shared<SceneObject> mars = find_mars(scene_manager);
-  const VolumeInfo volume{density_texture, VOLUME_BOX_SIZE, mars};
+  const VolumeInfo volume = VolumeInfo::of_density(density_texture, density, VOLUME_BOX_SIZE, mars);
 
   auto particles = VEL_TRY([&] {
     const auto manager = scene_manager.read();
@@ -151,7 +150,6 @@ Result<Demo> Demo::assemble(Application& /*app*/) {
   particle_pass->positions.storage = geometry->world_positions.storage;
   particle_pass->normals.storage = geometry->world_normals.storage;
   raycast->transfer_function.storage = std::make_shared<Texture>(std::move(transfer_function));
-  raycast->nonzero = nonzero_box(density);
   raycast->front.storage = volume_front->positions.storage;
   raycast->back.storage = volume_back->positions.storage;
   raycast->positions.storage = geometry->world_positions.storage;

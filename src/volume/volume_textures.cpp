@@ -1,16 +1,19 @@
 #include "volume/volume_textures.hpp"
 
+#include "core/fatal.hpp"
+
 namespace veltrane {
 
-std::shared_ptr<Texture> create_density_texture(const DensityData& data) {
+std::shared_ptr<Texture> create_density_texture(std::span<const float> values, std::uint32_t dimension) {
+  ensure(values.size() == std::size_t{dimension} * dimension * dimension, "density values do not fill the cube");
   auto texture = std::make_shared<Texture>(TextureTarget::Texture3D);
   texture->bind();
   texture->set_border_color(0.0f, 0.0f, 0.0f, 0.0f);
   texture->set_wrap(GL_CLAMP_TO_BORDER);
   texture->set_min_filter(GL_LINEAR);
   texture->set_mag_filter(GL_LINEAR);
-  constexpr auto SIZE = static_cast<GLsizei>(VOLUME_DIMENSION);
-  texture->upload_3d(GL_R32F, SIZE, SIZE, SIZE, GL_RED, GL_FLOAT, data.values().data());
+  const auto side = static_cast<GLsizei>(dimension);
+  texture->upload_3d(GL_R32F, side, side, side, GL_RED, GL_FLOAT, values.data());
   return texture;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <span>
 
 #include <glm/vec4.hpp>
 
@@ -25,9 +27,13 @@ inline constexpr std::array<glm::vec4, 4> VOLUME_TRANSFER_FUNCTION = {
     premultiplied(231, 125, 17, 0.005f),
 };
 
-// The density volume as a 256^3 GL_R32F 3D texture: linear filtering and a
-// transparent border, so samples outside the unit cube read 0.
-std::shared_ptr<Texture> create_density_texture(const DensityData& data);
+// A density volume as a GL_R32F 3D texture of `dimension` texels a side
+// (values x fastest): linear filtering and a transparent border, so samples
+// outside the unit cube read 0.
+std::shared_ptr<Texture> create_density_texture(std::span<const float> values, std::uint32_t dimension);
+inline std::shared_ptr<Texture> create_density_texture(const DensityData& data) {
+  return create_density_texture(data.values(), VOLUME_DIMENSION);
+}
 
 // The four-texel GL_RGBA32F 1D transfer function, linear and edge-clamped.
 Texture create_transfer_function_texture();

@@ -8,6 +8,7 @@
 #include "render/volume/volume_model_matrix.hpp"
 #include "volume/render_target.hpp"
 #include "volume/volume_pass_fixture.hpp"
+#include "volume/density.hpp"
 #include "volume/nonzero_box.hpp"
 #include "volume/volume_textures.hpp"
 
@@ -154,33 +155,85 @@ TEST_F(RaycastPassTest, UniformsKeepSharesOfTheInputsAndTheDensity) {
   EXPECT_EQ(pass->shader.method.data.data, 2u);
 }
 
-// Rays in many directions through a density that is non-zero only in a blob
-// off the cube's centre, with and without the box that says where it is.
-class RaycastSkippingTest : public testing::VolumePassTest {
+// A pass over a density whose non-zero box comes with it, drawn with and
+// without that box for rays given per pixel.
+class SkipComparisonTest : public testing::VolumePassTest {
  protected:
   static constexpr int PIXELS = 16;
+
+  void TearDown() override {
+    pass.reset();
+    target.reset();
+    VolumePassTest::TearDown();
+  }
+
+  void make_pass(VolumeInfo volume, const std::vector<glm::vec3>& entries, const std::vector<glm::vec3>& exits) {
+    auto created = VolumeRaycastPass::create(std::move(volume));
+    ASSERT_TRUE(created.has_value()) << created.error().report();
+    pass = std::move(*created);
+    box = pass->volume.nonzero;
+    pass->transfer_function.storage = std::make_shared<Texture>(create_transfer_function_texture());
+    pass->resize(PIXELS, PIXELS);
+    pass->front.storage = texture_of(entries);
+    pass->back.storage = texture_of(exits);
+    pass->positions.storage = texture_of(std::vector<glm::vec3>(PIXELS * PIXELS, glm::vec3(0.0f)));
+    scene.eye_position = world_of(OUTSIDE);
+    target = std::make_unique<RenderTarget>(PIXELS, PIXELS);
+  }
+
+  static std::shared_ptr<Texture> texture_of(const std::vector<glm::vec3>& texels) {
+    auto texture = std::make_shared<Texture>(TextureTarget::Texture2D);
+    texture->bind();
+    texture->set_min_filter(GL_NEAREST);
+    texture->set_mag_filter(GL_NEAREST);
+    texture->upload_2d(GL_RGB32F, PIXELS, PIXELS, GL_RGB, GL_FLOAT, texels.data());
+    return texture;
+  }
+
+  std::vector<glm::vec4> render(const NonzeroBox& with_box, GLuint method) {
+    pass->volume.nonzero = with_box;
+    glProgramUniform1ui(pass->shader.program.handle(),
+                        glGetUniformLocation(pass->shader.program.handle(), "method"), method);
+    target->bind_and_clear(glm::vec4(0.0f));
+    pass->draw(context(RenderPass::VolumeRaycastPass));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return target->pixels();
+  }
+
+  static int differing(const std::vector<glm::vec4>& a, const std::vector<glm::vec4>& b) {
+    int count = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) count += a[i] != b[i] ? 1 : 0;
+    return count;
+  }
+
+  // Skipping the steps outside the box gives bit for bit the image of the
+  // full march, and that image shows the density.
+  void expect_the_box_changes_no_pixel(GLuint method) {
+    const auto full = render(NonzeroBox::unbounded(), method);
+    EXPECT_EQ(differing(full, render(box, method)), 0) << "method " << method;
+    int coloured = 0;
+    for (const auto& p : full) coloured += p != full[0] ? 1 : 0;
+    EXPECT_GT(coloured, PIXELS) << "too few rays meet the density to show anything, method " << method;
+  }
+
+  std::unique_ptr<VolumeRaycastPass> pass;
+  std::unique_ptr<RenderTarget> target;
+  NonzeroBox box;  // the one the density came with
+};
+
+// Rays in many directions through a density that is non-zero only in a blob
+// off the cube's centre.
+class RaycastSkippingTest : public SkipComparisonTest {
+ protected:
   static constexpr std::uint32_t TEXELS = 16;
 
   void SetUp() override {
-    VolumePassTest::SetUp();
+    SkipComparisonTest::SetUp();
     density_values.assign(TEXELS * TEXELS * TEXELS, 0.0f);
     for (std::uint32_t z = 4; z <= 10; ++z)
       for (std::uint32_t y = 6; y <= 9; ++y)
         for (std::uint32_t x = 5; x <= 8; ++x)
           density_values[(z * TEXELS + y) * TEXELS + x] = 0.3f + 0.1f * static_cast<float>((x + 2 * y + z) % 8);
-    auto density = std::make_shared<Texture>(TextureTarget::Texture3D);
-    density->bind();
-    density->set_border_color(0.0f, 0.0f, 0.0f, 0.0f);
-    density->set_wrap(GL_CLAMP_TO_BORDER);
-    density->set_min_filter(GL_LINEAR);
-    density->set_mag_filter(GL_LINEAR);
-    density->upload_3d(GL_R32F, TEXELS, TEXELS, TEXELS, GL_RED, GL_FLOAT, density_values.data());
-    auto created = VolumeRaycastPass::create(volume_info(density));
-    ASSERT_TRUE(created.has_value()) << created.error().report();
-    pass = std::move(*created);
-    pass->transfer_function.storage = std::make_shared<Texture>(create_transfer_function_texture());
-    pass->resize(PIXELS, PIXELS);
-
     // Row 0 runs along r only (no change in s and t), row 1 along s only;
     // the other rows cross the cube from varied entry points to varied exit
     // points, some through the blob and some past it.
@@ -200,46 +253,12 @@ class RaycastSkippingTest : public testing::VolumePassTest {
           exits.emplace_back(1.0f - v, 0.1f + 0.8f * u, 0.98f - 0.5f * u * v);
         }
       }
-    pass->front.storage = texture_of(entries);
-    pass->back.storage = texture_of(exits);
-    pass->positions.storage = texture_of(std::vector<glm::vec3>(PIXELS * PIXELS, glm::vec3(0.0f)));
-    scene.eye_position = world_of(OUTSIDE);
-    target = std::make_unique<RenderTarget>(PIXELS, PIXELS);
-  }
-  void TearDown() override {
-    pass.reset();
-    target.reset();
-    VolumePassTest::TearDown();
-  }
-
-  static std::shared_ptr<Texture> texture_of(const std::vector<glm::vec3>& texels) {
-    auto texture = std::make_shared<Texture>(TextureTarget::Texture2D);
-    texture->bind();
-    texture->set_min_filter(GL_NEAREST);
-    texture->set_mag_filter(GL_NEAREST);
-    texture->upload_2d(GL_RGB32F, PIXELS, PIXELS, GL_RGB, GL_FLOAT, texels.data());
-    return texture;
-  }
-
-  std::vector<glm::vec4> render(const NonzeroBox& box, GLuint method) {
-    pass->nonzero = box;
-    glProgramUniform1ui(pass->shader.program.handle(),
-                        glGetUniformLocation(pass->shader.program.handle(), "method"), method);
-    target->bind_and_clear(glm::vec4(0.0f));
-    pass->draw(context(RenderPass::VolumeRaycastPass));
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return target->pixels();
-  }
-
-  static int differing(const std::vector<glm::vec4>& a, const std::vector<glm::vec4>& b) {
-    int count = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) count += a[i] != b[i] ? 1 : 0;
-    return count;
+    make_pass(VolumeInfo::of_density(create_density_texture(density_values, TEXELS), density_values, TEXELS,
+                                     VOLUME_BOX_SIZE, mars()),
+              entries, exits);
   }
 
   std::vector<float> density_values;
-  std::unique_ptr<VolumeRaycastPass> pass;
-  std::unique_ptr<RenderTarget> target;
 };
 
 // A transfer function that gives colour to density 0 as well.
@@ -264,17 +283,13 @@ void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.name; }
 
 class RaycastSkippingCaseTest : public RaycastSkippingTest, public ::testing::WithParamInterface<SkipCase> {};
 
-// Skipping the steps outside the box gives bit for bit the image of the full
-// march. (First hit with the demo's transfer function shows nothing: its
-// first hits are faint densities that map to the clear first texel.)
+// (First hit with the demo's transfer function shows nothing: its first hits
+// are faint densities that map to the clear first texel.)
 TEST_P(RaycastSkippingCaseTest, TheBoxChangesNoPixel) {
   const SkipCase& c = GetParam();
   if (c.faint_red_at_zero) pass->transfer_function.storage = ramp_from_faint_red();
-  const auto full = render(NonzeroBox::unbounded(), c.method);
-  EXPECT_EQ(differing(full, render(nonzero_box(density_values, TEXELS), c.method)), 0);
-  int coloured = 0;
-  for (const auto& p : full) coloured += p != full[0] ? 1 : 0;
-  EXPECT_GT(coloured, PIXELS) << "too few rays meet the blob to show anything";
+  EXPECT_EQ(box.min, nonzero_box(density_values, TEXELS).min);
+  expect_the_box_changes_no_pixel(c.method);
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, RaycastSkippingCaseTest,
@@ -290,8 +305,73 @@ INSTANTIATE_TEST_SUITE_P(Methods, RaycastSkippingCaseTest,
 TEST_F(RaycastSkippingTest, NoSampleIsTakenOutsideTheBox) {
   // A box on the far side of the cube from the blob, and an empty one: the
   // blob is never sampled.
-  for (const NonzeroBox& box : {NonzeroBox{glm::vec3(0.8f), glm::vec3(0.9f)}, NonzeroBox{glm::vec3(1.0f), glm::vec3(0.0f)}})
-    for (const auto& p : render(box, 2)) ASSERT_EQ(p, glm::vec4(0.0f));
+  for (const NonzeroBox& far : {NonzeroBox{glm::vec3(0.8f), glm::vec3(0.9f)}, NonzeroBox{glm::vec3(1.0f), glm::vec3(0.0f)}})
+    for (const auto& p : render(far, 2)) ASSERT_EQ(p, glm::vec4(0.0f));
+}
+
+// A point on the surface of the volume's bounding box, which reaches half the
+// cube's side past each face: face 0 to 5, (a, b) across it, both in [0, 1].
+glm::vec3 on_box_face(int face, float a, float b) {
+  const float side = face % 2 == 0 ? -0.5f : 1.5f;
+  const float p = 2.0f * a - 0.5f, q = 2.0f * b - 0.5f;
+  switch (face / 2) {
+    case 0: return {side, p, q};
+    case 1: return {p, side, q};
+    default: return {p, q, side};
+  }
+}
+
+// The show's own volume: 256^3 texels of the demo's ball and noise. Its box
+// is widened by two texels, less than one 0.01 step of the march, so the
+// margin of whole steps that the skip keeps is all that protects its samples.
+class DemoVolumeSkippingTest : public SkipComparisonTest {
+ protected:
+  void SetUp() override {
+    SkipComparisonTest::SetUp();
+    const DensityData data = fill_volume(OpenSimplexNoise(VOLUME_NOISE_SEED), VOLUME_RADIUS, VOLUME_NOISE_SCALE);
+    // Rows 0 and 1 along one texture axis only, through the ball's middle and
+    // past its corners; the others between pseudo-random points on two
+    // different faces of the bounding box, as the box passes give them.
+    std::vector<glm::vec3> entries, exits;
+    std::uint32_t seed = 12345u;
+    const auto next = [&seed] {
+      seed = seed * 1664525u + 1013904223u;
+      return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int y = 0; y < PIXELS; ++y)
+      for (int x = 0; x < PIXELS; ++x) {
+        const float u = static_cast<float>(x) / (PIXELS - 1);
+        if (y == 0) {
+          entries.push_back(on_box_face(4, u, 0.5f));
+          exits.push_back(on_box_face(5, u, 0.5f));
+        } else if (y == 1) {
+          entries.push_back(on_box_face(1, 0.3f, u));
+          exits.push_back(on_box_face(0, 0.3f, u));
+        } else {
+          const int from = static_cast<int>(next() * 6.0f) % 6;
+          const int to = (from + 1 + static_cast<int>(next() * 5.0f) % 5) % 6;
+          const float a = next(), b = next();
+          entries.push_back(on_box_face(from, a, b));
+          const float c = next(), d = next();
+          exits.push_back(on_box_face(to, c, d));
+        }
+      }
+    make_pass(VolumeInfo::of_density(create_density_texture(data), data, VOLUME_BOX_SIZE, mars()), entries, exits);
+  }
+};
+
+TEST_F(DemoVolumeSkippingTest, TheBoxChangesNoPixel) {
+  // The ball reaches every face of the cube: the box is the cube widened by
+  // two texels, which is less than a step.
+  const float widening = 2.0f / static_cast<float>(VOLUME_DIMENSION);
+  ASSERT_LT(widening, 0.01f);
+  for (int axis = 0; axis < 3; ++axis) {
+    EXPECT_FLOAT_EQ(box.min[axis], 0.5f / VOLUME_DIMENSION - widening) << "axis " << axis;
+    EXPECT_FLOAT_EQ(box.max[axis], 1.0f - 0.5f / VOLUME_DIMENSION + widening) << "axis " << axis;
+  }
+  // Alpha compositing is the show's; first hit would show nothing here, its
+  // first hits being faint densities at the ball's edge.
+  for (GLuint method : {1u, 2u}) expect_the_box_changes_no_pixel(method);
 }
 
 }  // namespace

@@ -40,10 +40,15 @@ class VolumePassTest : public GlTest {
     GlTest::TearDown();
   }
 
+  static Shared<SceneObject> mars() {
+    SceneObject object;
+    object.name = "Mars";
+    return SceneObject::create(std::move(object));
+  }
+
+  // A volume whose samples may be non-zero anywhere.
   VolumeInfo volume_info(std::shared_ptr<Texture> texture) const {
-    SceneObject mars;
-    mars.name = "Mars";
-    return VolumeInfo{std::move(texture), VOLUME_BOX_SIZE, SceneObject::create(std::move(mars))};
+    return VolumeInfo{std::move(texture), NonzeroBox::unbounded(), VOLUME_BOX_SIZE, mars()};
   }
 
   DrawContext context(RenderPass kind, Duration elapsed = {}) const {

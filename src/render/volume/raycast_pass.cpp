@@ -62,8 +62,8 @@ void VolumeRaycastPass::draw(const DrawContext& context) {
   shader.model_matrix.set(volume_model_matrix());
   shader.view_project_matrix.set(context.scene.view_project_matrix);
   shader.bounding_box_size.set(volume.size);
-  shader.nonzero_min.set(nonzero.min);
-  shader.nonzero_max.set(nonzero.max);
+  shader.nonzero_min.set(volume.nonzero.min);
+  shader.nonzero_max.set(volume.nonzero.max);
   shader.volume.set(volume.texture);
   color.storage->bind();
   depth.storage->bind();

@@ -16,7 +16,6 @@
 #include "render/pipeline_pass.hpp"
 #include "render/render_pass.hpp"
 #include "render/volume/raycast_shader.hpp"
-#include "volume/nonzero_box.hpp"
 #include "volume/volume_info.hpp"
 
 namespace veltrane {
@@ -43,9 +42,7 @@ class VolumeRaycastPass final : public PipelinePass {
   Input<Texture> positions;  // the scene's world positions
   Output<Texture> color;
   Output<RenderBuffer> depth;
-  VolumeInfo volume;
-  // Where the density texture can sample non-zero; the march skips the rest.
-  NonzeroBox nonzero = NonzeroBox::unbounded();
+  VolumeInfo volume;  // the march skips the steps outside its non-zero box
   VolumeRaycastShader shader;
 
  private:

@@ -46,8 +46,14 @@ vec3 worldSpaceToVolumeUv(vec4 p) {
     return vec3(t.x, t.z, 1.0 - t.y);
 }
 
+// Explicit level 0 here and in the march: in a loop whose trip count differs
+// between neighbouring pixels the implicit level of detail is undefined.
 vec4 tf(float density) {
-    return texture(transferFunction, density);
+    return textureLod(transferFunction, density, 0.0);
+}
+
+float sampleDensity(vec3 point) {
+    return textureLod(volume, point, 0.0).r;
 }
 
 vec3 entryWithoutFrontFace() {
@@ -118,16 +124,18 @@ void main() {
     vec3 dir = normalize(ray);
     uint steps = min(uint(length(ray) / STEP_SIZE), MAX_STEP_COUNT);
     uvec2 sampled = stepsThatCanSample(front, dir, steps);
-    vec3 point = front;
     // The skipped steps still move the point one addition at a time, so each
-    // sample is taken exactly where the full march would take it.
+    // sample is taken exactly where the full march would take it; `precise`
+    // keeps the compiler from fusing or reordering the additions differently
+    // in the two loops.
+    precise vec3 point = front;
     for (uint i = 0u; i < sampled.x; ++i) point += STEP_SIZE * dir;
     vec4 result;
 
     if (method == MAXIMUM_INTENSITY_PROJECTION) {
         float m = 0.0;
         for (uint i = sampled.x; i < sampled.y; ++i) {
-            m = max(texture(volume, point).r, m);
+            m = max(sampleDensity(point), m);
             point += STEP_SIZE * dir;
         }
         result = tf(m);
@@ -136,7 +144,7 @@ void main() {
         float a = 0.0;
         for (uint i = sampled.x; i < sampled.y; ++i) {
             if (abs(1.0 - a) <= 0.001) break;
-            vec4 s = tf(texture(volume, point).r);
+            vec4 s = tf(sampleDensity(point));
             c += (1.0 - a) * s;
             a += (1.0 - a) * s.a;
             point += STEP_SIZE * dir;
@@ -145,7 +153,7 @@ void main() {
     } else if (method == FIRST_HIT_PROJECTION) {
         result = vec4(0.0);
         for (uint i = sampled.x; i < sampled.y; ++i) {
-            float d = texture(volume, point).r;
+            float d = sampleDensity(point);
             if (d > FIRST_HIT_THRESHOLD) {
                 result = tf(d);
                 break;
