@@ -97,7 +97,7 @@ Result<Demo> Demo::assemble(Application& /*app*/) {
   VLOG_INFO(log(), "Done loading models!");
 
   Shared<SceneObject> mars = find_mars(scene_manager);
-  const VolumeInfo volume{density_texture, VOLUME_BOX_SIZE, mars};
+  VolumeInfo volume{density_texture, VOLUME_BOX_SIZE, mars};
 
   auto particles = VEL_TRY([&] {
     const auto manager = scene_manager.read();
