@@ -2,7 +2,7 @@
 
 #include <numbers>
 
-#include "gltf_builder.hpp"
+#include "gltf_builder/gltf_builder.hpp"
 #include "mesh/screen_triangle.hpp"
 #include "mesh/simple.hpp"
 #include "render/deferred/geometry_shader.hpp"
@@ -14,7 +14,7 @@
 namespace veltrane {
 namespace {
 
-using testing::GltfBuilder;
+using tools::GltfBuilder;
 
 constexpr int SIZE = 16;
 
@@ -128,8 +128,8 @@ TEST_F(GeometryDrawTest, WritesPositionsNormalsAndTheMaterialIntoTheSixLayers) {
 
 TEST_F(GeometryDrawTest, TexturesScaleAlbedoRoughnessAndMetalness) {
   GltfBuilder b;
-  b.texture({255, 51, 0, 255});
-  b.texture({9, 102, 204, 255});
+  b.solid_texture({255, 51, 0, 255});
+  b.solid_texture({9, 102, 204, 255});
   tinygltf::Material material;
   material.pbrMetallicRoughness.baseColorFactor = {0.5, 1.0, 1.0, 1.0};
   material.pbrMetallicRoughness.baseColorTexture.index = 0;

@@ -5,7 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "fatal_expect.hpp"
-#include "gltf_builder.hpp"
+#include "gltf_builder/gltf_builder.hpp"
 #include "scene/scene.hpp"
 #include "scene/scene_manager.hpp"
 #include "support/log_capture.hpp"
@@ -14,7 +14,7 @@ namespace veltrane {
 namespace {
 
 using testing::fatal_message;
-using testing::GltfBuilder;
+using tools::GltfBuilder;
 using testing::LogCapture;
 
 std::vector<std::string> names(const std::vector<Shared<SceneObject>>& objects) {

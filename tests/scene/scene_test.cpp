@@ -5,7 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "fatal_expect.hpp"
-#include "gltf_builder.hpp"
+#include "gltf_builder/gltf_builder.hpp"
 #include "scene/scene_manager.hpp"
 #include "support/log_capture.hpp"
 
@@ -13,7 +13,7 @@ namespace veltrane {
 namespace {
 
 using testing::fatal_message;
-using testing::GltfBuilder;
+using tools::GltfBuilder;
 
 void expect_near(const glm::vec3& a, const glm::vec3& b) {
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], 1e-5f) << "component " << i;
