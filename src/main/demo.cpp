@@ -96,7 +96,7 @@ Result<Demo> Demo::assemble(Application& /*app*/) {
   VLOG_INFO(log(), "Done loading models!");
 
   Shared<SceneObject> mars = find_mars(scene_manager);
-  const VolumeInfo volume = VolumeInfo::of_density(density_texture, density, VOLUME_BOX_SIZE, mars);
+  VolumeInfo volume = VolumeInfo::of_density(density_texture, density, VOLUME_BOX_SIZE, mars);
 
   auto particles = VEL_TRY([&] {
     const auto manager = scene_manager.read();

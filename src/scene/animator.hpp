@@ -23,7 +23,6 @@ namespace veltrane {
 struct TranslationProperty {
   static constexpr std::string_view ANIMATOR_NAME = "PositionAnimator";
   using Value = glm::vec3;
-  static constexpr std::size_t COMPONENTS = 3;
   static Value blend(const Value& a, const Value& b, float f) { return a * (1.0f - f) + b * f; }
 };
 
@@ -34,7 +33,6 @@ struct ScaleProperty : TranslationProperty {
 struct RotationProperty {
   static constexpr std::string_view ANIMATOR_NAME = "RotationAnimator";
   using Value = glm::quat;  // stored x, y, z, w
-  static constexpr std::size_t COMPONENTS = 4;
   // Along the shorter arc, renormalised.
   static Value blend(const Value& a, Value b, float f) {
     if (glm::dot(a, b) < 0.0f) b = -b;

@@ -153,6 +153,8 @@ TEST_F(TextureTest, UploadsBindAndFillLevelZero) {
   one_d.upload_1d(GL_R32F, 8, GL_RED, GL_FLOAT, texels.data());
   Texture two_d(TextureTarget::Texture2D);
   two_d.upload_2d(GL_R32F, 4, 2, GL_RED, GL_FLOAT, texels.data());
+  Texture rgba(TextureTarget::Texture2D);
+  rgba.upload_2d(GL_RGBA32F, 2, 1, GL_RGBA, GL_FLOAT, texels.data());
   Texture three_d(TextureTarget::Texture3D);
   three_d.upload_3d(GL_R32F, 2, 2, 2, GL_RED, GL_FLOAT, texels.data());
   EXPECT_EQ(gl_integer(GL_ACTIVE_TEXTURE), static_cast<GLint>(GL_TEXTURE0 + three_d.unit()));
@@ -161,6 +163,7 @@ TEST_F(TextureTest, UploadsBindAndFillLevelZero) {
   for (const auto* texture : {&one_d, &two_d, &three_d})
     EXPECT_EQ(testing::read_texture_floats(texture->handle(), GL_RED, 1), expected)
         << texture->to_string();
+  EXPECT_EQ(testing::read_texture_floats(rgba.handle(), GL_RGBA, 4), expected) << "four channels in order";
 }
 
 TEST_F(TextureTest, AllocateReallocatesAtTheNewSize) {

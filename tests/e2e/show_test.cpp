@@ -6,7 +6,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "scene/gltf_builder.hpp"
+#include "gltf_builder/gltf_builder.hpp"
 #include "support/program_run.hpp"
 
 namespace veltrane::testing {
@@ -14,6 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using tools::GltfBuilder;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;

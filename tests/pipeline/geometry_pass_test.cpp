@@ -4,14 +4,16 @@
 
 #include <array>
 
+#include "gltf_builder/gltf_builder.hpp"
 #include "render/pipeline.hpp"
-#include "scene/gltf_builder.hpp"
 #include "scene/scene_manager.hpp"
 #include "support/gl_test.hpp"
 #include "test_scene.hpp"
 
 namespace veltrane::testing {
 namespace {
+
+using tools::GltfBuilder;
 
 using Layer = Output<Texture> DeferredPbrGeometryPass::*;
 

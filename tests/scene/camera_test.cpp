@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "fatal_expect.hpp"
+#include "support/glm_expect.hpp"
 #include "support/log_capture.hpp"
 
 namespace veltrane {
@@ -40,8 +41,7 @@ TEST(Camera, QuarterTurnProjection) {
   const glm::mat4 p = camera.perspective();
   const glm::mat4 expected(glm::vec4(1, 0, 0, 0), glm::vec4(0, 1, 0, 0), glm::vec4(0, 0, -2, -1),
                            glm::vec4(0, 0, -3, 0));
-  for (int c = 0; c < 4; ++c)
-    for (int r = 0; r < 4; ++r) EXPECT_NEAR(p[c][r], expected[c][r], 1e-6f) << c << "," << r;
+  testing::expect_near(p, expected, 1e-6f);
 }
 
 struct BadCamera {

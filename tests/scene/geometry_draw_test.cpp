@@ -2,7 +2,7 @@
 
 #include <numbers>
 
-#include "gltf_builder.hpp"
+#include "gltf_builder/gltf_builder.hpp"
 #include "mesh/screen_triangle.hpp"
 #include "mesh/simple.hpp"
 #include "render/deferred/geometry_shader.hpp"
@@ -10,11 +10,13 @@
 #include "scene/scene_manager.hpp"
 #include "shader/pbr/material.hpp"
 #include "support/gl_test.hpp"
+#include "support/glm_expect.hpp"
 
 namespace veltrane {
 namespace {
 
-using testing::GltfBuilder;
+using testing::expect_near;
+using tools::GltfBuilder;
 
 constexpr int SIZE = 16;
 
@@ -61,9 +63,8 @@ class GBuffer {
   GLuint depth_ = 0;
 };
 
-void expect_near(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 2e-3f) {
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "component " << i;
-}
+// What 8-bit texels and interpolated attributes leave of an exact value.
+constexpr float VALUE_TOLERANCE = 2e-3f;
 
 class GeometryDrawTest : public testing::GlTest {
  protected:
@@ -119,17 +120,17 @@ TEST_F(GeometryDrawTest, WritesPositionsNormalsAndTheMaterialIntoTheSixLayers) {
   load_and_draw(b, "geometry_plain", manager);
   const float texel = 8.0f / SIZE;  // world units across one texel at the centre
   expect_near(g.centre(0), {0, 0, 0}, texel);
-  expect_near(g.centre(1), {0, 0, 1});
-  expect_near(g.centre(2), {0.5f, 0.25f, 1.0f});
-  expect_near(g.centre(3), {0.1f, 0.3f, 0.7f});
+  expect_near(g.centre(1), {0, 0, 1}, VALUE_TOLERANCE);
+  expect_near(g.centre(2), {0.5f, 0.25f, 1.0f}, VALUE_TOLERANCE);
+  expect_near(g.centre(3), {0.1f, 0.3f, 0.7f}, VALUE_TOLERANCE);
   expect_near(g.centre(4), {0, 0, -2}, texel);
-  expect_near(g.centre(5), {0, 0, 1});
+  expect_near(g.centre(5), {0, 0, 1}, VALUE_TOLERANCE);
 }
 
 TEST_F(GeometryDrawTest, TexturesScaleAlbedoRoughnessAndMetalness) {
   GltfBuilder b;
-  b.texture({255, 51, 0, 255});
-  b.texture({9, 102, 204, 255});
+  b.solid_texture({255, 51, 0, 255});
+  b.solid_texture({9, 102, 204, 255});
   tinygltf::Material material;
   material.pbrMetallicRoughness.baseColorFactor = {0.5, 1.0, 1.0, 1.0};
   material.pbrMetallicRoughness.baseColorTexture.index = 0;
@@ -141,8 +142,8 @@ TEST_F(GeometryDrawTest, TexturesScaleAlbedoRoughnessAndMetalness) {
   SceneManager manager;
   const GBuffer g;
   load_and_draw(b, "geometry_textured", manager);
-  expect_near(g.centre(2), {0.5f, 0.2f, 0.0f});
-  expect_near(g.centre(3), {0.1f, 0.5f * 0.4f, 0.8f});
+  expect_near(g.centre(2), {0.5f, 0.2f, 0.0f}, VALUE_TOLERANCE);
+  expect_near(g.centre(3), {0.1f, 0.5f * 0.4f, 0.8f}, VALUE_TOLERANCE);
 }
 
 TEST_F(GeometryDrawTest, ObjectsTakePartByTheirTagAndChildrenByTheirOwn) {

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "fatal_expect.hpp"
-#include "gltf_builder.hpp"
+#include "gltf_builder/gltf_builder.hpp"
 #include "scene/scene_manager.hpp"
 #include "support/gl_test.hpp"
 #include "support/log_capture.hpp"
@@ -18,13 +18,13 @@ namespace veltrane {
 namespace {
 
 using testing::fatal_message;
-using testing::GltfBuilder;
+using tools::GltfBuilder;
 using testing::LogCapture;
 
 // A small document that uses every kind the loader reads.
 GltfBuilder whole_document() {
   GltfBuilder b;
-  b.texture();
+  b.solid_texture();
   tinygltf::Material material;
   material.pbrMetallicRoughness.baseColorTexture.index = 0;
   b.model.materials.push_back(material);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fatal_expect.hpp"
-#include "gltf_builder.hpp"
+#include "gltf_builder/gltf_builder.hpp"
 #include "shader/pbr/material.hpp"
 #include "support/gl_test.hpp"
 #include "support/log_capture.hpp"
@@ -12,7 +12,7 @@ namespace veltrane {
 namespace {
 
 using testing::fatal_message;
-using testing::GltfBuilder;
+using tools::GltfBuilder;
 using testing::LogCapture;
 
 class PrimitiveTest : public testing::GlTest {

@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "fatal_expect.hpp"
-#include "gltf_builder.hpp"
 #include "scene/scene_manager.hpp"
 #include "support/gl_test.hpp"
 #include "support/log_capture.hpp"

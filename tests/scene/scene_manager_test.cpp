@@ -5,14 +5,14 @@
 #include <algorithm>
 
 #include "fatal_expect.hpp"
-#include "gltf_builder.hpp"
+#include "gltf_builder/gltf_builder.hpp"
 #include "support/gl_test.hpp"
 #include "support/log_capture.hpp"
 
 namespace veltrane {
 namespace {
 
-using testing::GltfBuilder;
+using tools::GltfBuilder;
 using testing::LogCapture;
 
 class SceneManagerTest : public testing::GlTest {
@@ -27,8 +27,8 @@ class SceneManagerTest : public testing::GlTest {
 
 TEST_F(SceneManagerTest, LogsTheNineCountsInLoadOrder) {
   GltfBuilder b;
-  b.texture();
-  b.texture();
+  b.solid_texture();
+  b.solid_texture();
   b.model.materials.resize(3);
   b.triangle_mesh(0);
   b.perspective_camera();
@@ -68,9 +68,9 @@ TEST_F(SceneManagerTest, DefaultMaterialComesLastAndServesPrimitivesWithoutOne) 
 
 TEST_F(SceneManagerTest, TexturesTakeConsecutiveUnitsWithMipmapsAndMaterialsShareThem) {
   GltfBuilder b;
-  b.texture();
-  b.texture();
-  b.texture();
+  b.solid_texture();
+  b.solid_texture();
+  b.solid_texture();
   tinygltf::Material material;
   material.pbrMetallicRoughness.baseColorTexture.index = 2;
   material.pbrMetallicRoughness.metallicRoughnessTexture.index = 2;

@@ -5,27 +5,24 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "fatal_expect.hpp"
-#include "gltf_builder.hpp"
+#include "gltf_builder/gltf_builder.hpp"
 #include "scene/scene.hpp"
 #include "scene/scene_manager.hpp"
+#include "support/glm_expect.hpp"
 #include "support/log_capture.hpp"
 
 namespace veltrane {
 namespace {
 
+using testing::expect_near;
 using testing::fatal_message;
-using testing::GltfBuilder;
 using testing::LogCapture;
+using tools::GltfBuilder;
 
 std::vector<std::string> names(const std::vector<Shared<SceneObject>>& objects) {
   std::vector<std::string> out;
   for (const auto& o : objects) out.push_back(o.read()->name);
   return out;
-}
-
-void expect_near(const glm::mat4& a, const glm::mat4& b, float tolerance = 1e-5f) {
-  for (int c = 0; c < 4; ++c)
-    for (int r = 0; r < 4; ++r) EXPECT_NEAR(a[c][r], b[c][r], tolerance) << "column " << c << " row " << r;
 }
 
 TEST(SceneObjectBuild, RegistersCameraAndLightObjectsInPostOrder) {

@@ -5,23 +5,19 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "fatal_expect.hpp"
-#include "gltf_builder.hpp"
+#include "gltf_builder/gltf_builder.hpp"
 #include "scene/scene_manager.hpp"
+#include "support/glm_expect.hpp"
 #include "support/log_capture.hpp"
 
 namespace veltrane {
 namespace {
 
+using testing::expect_near;
 using testing::fatal_message;
-using testing::GltfBuilder;
+using tools::GltfBuilder;
 
-void expect_near(const glm::vec3& a, const glm::vec3& b) {
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], 1e-5f) << "component " << i;
-}
-void expect_near(const glm::mat4& a, const glm::mat4& b) {
-  for (int c = 0; c < 4; ++c)
-    for (int r = 0; r < 4; ++r) EXPECT_NEAR(a[c][r], b[c][r], 1e-4f) << "column " << c << " row " << r;
-}
+constexpr float MATRIX_TOLERANCE = 1e-4f;  // inverses and products of several transforms
 
 // A document, a manager with one camera record, and the scene built from them.
 struct SceneFixture {
@@ -65,11 +61,11 @@ TEST(SceneUpdate, ViewComesFromTheFirstCameraInPostOrderIncludingItsParent) {
   const glm::mat4 world = glm::translate(glm::mat4(1), {1, 2, 0}) *
                           glm::rotate(glm::mat4(1), glm::radians(90.0f), {0, 1, 0}) *
                           glm::translate(glm::mat4(1), {0, 0, 5}) * glm::scale(glm::mat4(1), glm::vec3(3));
-  expect_near(scene.view_matrix, glm::inverse(world));
+  expect_near(scene.view_matrix, glm::inverse(world), MATRIX_TOLERANCE);
   expect_near(scene.eye_position, glm::vec3(world[3]));
   expect_near(scene.eye_position, {6, 2, 0});
-  expect_near(scene.project_matrix, Camera{1.0f, 1.5f, 0.5f, 50.0f}.perspective());
-  expect_near(scene.view_project_matrix, scene.project_matrix * scene.view_matrix);
+  expect_near(scene.project_matrix, Camera{1.0f, 1.5f, 0.5f, 50.0f}.perspective(), MATRIX_TOLERANCE);
+  expect_near(scene.view_project_matrix, scene.project_matrix * scene.view_matrix, MATRIX_TOLERANCE);
 }
 
 TEST(SceneUpdate, SceneWithoutCameraKeepsItsMatrices) {

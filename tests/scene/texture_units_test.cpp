@@ -9,7 +9,7 @@
 
 #include "buffer/texture.hpp"
 #include "fatal_expect.hpp"
-#include "gltf_builder.hpp"
+#include "gltf_builder/gltf_builder.hpp"
 #include "main/demo.hpp"
 #include "scene/scene_manager.hpp"
 #include "support/gl_test.hpp"
@@ -18,7 +18,7 @@
 namespace veltrane {
 namespace {
 
-using testing::GltfBuilder;
+using tools::GltfBuilder;
 
 // A small valid file: `count` textures that all show one 1x1 image.
 std::string textures_sharing_one_image(std::size_t count, const std::string& name) {

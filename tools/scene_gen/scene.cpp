@@ -8,7 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "geometry.hpp"
-#include "gltf_builder.hpp"
+#include "gltf_mesh.hpp"
 #include "noise.hpp"
 #include "show.hpp"
 #include "textures.hpp"
@@ -64,7 +64,7 @@ tinygltf::Material material(const std::string& name, const glm::dvec4& colour, d
   return m;
 }
 
-int add_light(GltfBuilder& gltf, const std::string& name, const std::string& type,
+int add_light(tools::GltfBuilder& gltf, const std::string& name, const std::string& type,
               const glm::dvec3& colour, double intensity) {
   tinygltf::Light light;
   light.name = name;
@@ -75,8 +75,8 @@ int add_light(GltfBuilder& gltf, const std::string& name, const std::string& typ
     light.spot.innerConeAngle = 0.15;
     light.spot.outerConeAngle = 0.4;
   }
-  gltf.model().lights.push_back(light);
-  return static_cast<int>(gltf.model().lights.size()) - 1;
+  gltf.model.lights.push_back(light);
+  return static_cast<int>(gltf.model.lights.size()) - 1;
 }
 
 glm::dmat4 at(const glm::dvec3& position, double yaw = 0.0) {
@@ -226,30 +226,29 @@ void add_channel(tinygltf::Animation& animation, int node, const std::string& pa
 
 std::vector<unsigned char> build_show_glb() {
   const Layout& l = layout();
-  GltfBuilder gltf;
+  tools::GltfBuilder gltf("veltrane scene_gen");
 
   // Textures: the planet's colour and metallic-roughness maps, and one
   // rock colour map shared by the moon and the boulders.
-  const int planet_sampler = gltf.add_sampler(TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR,
-                                              TINYGLTF_TEXTURE_FILTER_LINEAR,
-                                              TINYGLTF_TEXTURE_WRAP_REPEAT,
-                                              TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE);
-  const int mars_albedo = gltf.add_texture(
-      gltf.add_png(encode_png(planet_albedo(kMarsLook, 1024, 512)), "MarsAlbedo"), planet_sampler);
-  const int mars_mr = gltf.add_texture(
-      gltf.add_png(encode_png(planet_metal_roughness(kMarsLook, 512, 256)), "MarsMetalRoughness"),
+  const int planet_sampler =
+      gltf.sampler(TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR, TINYGLTF_TEXTURE_FILTER_LINEAR,
+                   TINYGLTF_TEXTURE_WRAP_REPEAT, TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE);
+  const int mars_albedo = gltf.texture(
+      gltf.png_image(encode_png(planet_albedo(kMarsLook, 1024, 512)), "MarsAlbedo"), planet_sampler);
+  const int mars_mr = gltf.texture(
+      gltf.png_image(encode_png(planet_metal_roughness(kMarsLook, 512, 256)), "MarsMetalRoughness"),
       planet_sampler);
-  const int rock_albedo = gltf.add_texture(
-      gltf.add_png(encode_png(planet_albedo(kRockLook, 512, 256)), "RockAlbedo"), planet_sampler);
+  const int rock_albedo = gltf.texture(
+      gltf.png_image(encode_png(planet_albedo(kRockLook, 512, 256)), "RockAlbedo"), planet_sampler);
 
-  const int m_mars = gltf.add_material(material("MarsSurface", {1, 1, 1, 1}, 1.0, 1.0, mars_albedo, mars_mr));
-  const int m_rock = gltf.add_material(material("Rock", {1, 1, 1, 1}, 0.0, 0.95, rock_albedo));
-  const int m_hull = gltf.add_material(material("HullPaint", {0.86, 0.86, 0.83, 1}, 0.1, 0.35));
-  const int m_nozzle = gltf.add_material(material("NozzleMetal", {0.32, 0.29, 0.26, 1}, 1.0, 0.3));
-  const int m_fins = gltf.add_material(material("FinPaint", {0.7, 0.1, 0.07, 1}, 0.0, 0.5));
-  const int m_station = gltf.add_material(material("StationMetal", {0.76, 0.76, 0.79, 1}, 0.9, 0.25));
-  const int m_panel = gltf.add_material(material("SolarCells", {0.05, 0.09, 0.33, 1}, 0.6, 0.2));
-  const int m_pad = gltf.add_material(material("PadConcrete", {0.36, 0.34, 0.31, 1}, 0.0, 0.9));
+  const int m_mars = gltf.material(material("MarsSurface", {1, 1, 1, 1}, 1.0, 1.0, mars_albedo, mars_mr));
+  const int m_rock = gltf.material(material("Rock", {1, 1, 1, 1}, 0.0, 0.95, rock_albedo));
+  const int m_hull = gltf.material(material("HullPaint", {0.86, 0.86, 0.83, 1}, 0.1, 0.35));
+  const int m_nozzle = gltf.material(material("NozzleMetal", {0.32, 0.29, 0.26, 1}, 1.0, 0.3));
+  const int m_fins = gltf.material(material("FinPaint", {0.7, 0.1, 0.07, 1}, 0.0, 0.5));
+  const int m_station = gltf.material(material("StationMetal", {0.76, 0.76, 0.79, 1}, 0.9, 0.25));
+  const int m_panel = gltf.material(material("SolarCells", {0.05, 0.09, 0.33, 1}, 0.6, 0.2));
+  const int m_pad = gltf.material(material("PadConcrete", {0.36, 0.34, 0.31, 1}, 0.0, 0.9));
 
   // Meshes. Only the planet needs 32-bit indices (it has more than 65,535
   // vertices); every other mesh uses 16-bit ones.
@@ -260,14 +259,13 @@ std::vector<unsigned char> build_show_glb() {
   const MeshData rock = rock_mesh();
   const MeshData pad = transformed(cylinder(5.0, 1.0, 64), at({0.0, l.pad_height - 0.5, 0.0}));
   const MeshData bounds = cube_edges();
-  const int mesh_mars = gltf.add_mesh(
-      "MarsSphere", {{&mars, m_mars, true}});
-  const int mesh_rocket = gltf.add_mesh(
-      "Rocket", {{&hull, m_hull}, {&nozzle, m_nozzle}, {&fins, m_fins}});
-  const int mesh_station = gltf.add_mesh("Station", {{&frame, m_station}, {&arrays, m_panel}});
-  const int mesh_rock = gltf.add_mesh("Rock", {{&rock, m_rock}});
-  const int mesh_pad = gltf.add_mesh("LandingPad", {{&pad, m_pad}});
-  const int mesh_bounds = gltf.add_mesh("VolumeBounds", {{&bounds, -1, false, TINYGLTF_MODE_LINE}});
+  const int mesh_mars = add_mesh(gltf, "MarsSphere", {{&mars, m_mars, true}});
+  const int mesh_rocket =
+      add_mesh(gltf, "Rocket", {{&hull, m_hull}, {&nozzle, m_nozzle}, {&fins, m_fins}});
+  const int mesh_station = add_mesh(gltf, "Station", {{&frame, m_station}, {&arrays, m_panel}});
+  const int mesh_rock = add_mesh(gltf, "Rock", {{&rock, m_rock}});
+  const int mesh_pad = add_mesh(gltf, "LandingPad", {{&pad, m_pad}});
+  const int mesh_bounds = add_mesh(gltf, "VolumeBounds", {{&bounds, -1, false, TINYGLTF_MODE_LINE}});
 
   // Lights, sized for output without tone mapping: about 1 = full white.
   const int sun = add_light(gltf, "Sun", "directional", {1.0, 0.96, 0.9}, 3.2);
@@ -283,21 +281,21 @@ std::vector<unsigned char> build_show_glb() {
   camera.perspective.aspectRatio = 16.0 / 9.0;
   camera.perspective.znear = 0.5;
   camera.perspective.zfar = 2100.0;
-  gltf.model().cameras.push_back(camera);
+  gltf.model.cameras.push_back(camera);
 
   std::vector<int> roots;
 
   // Mars and the landing site on it.
-  const int n_mars = gltf.add_node(placed(node_named("Mars", mesh_mars), l.mars_centre));
+  const int n_mars = gltf.node(placed(node_named("Mars", mesh_mars), l.mars_centre));
   roots.push_back(n_mars);
   const glm::dquat site_rotation =
       glm::quat_cast(glm::dmat3(l.tangent, l.up, glm::cross(l.tangent, l.up)));
-  const int n_site = gltf.add_node(
+  const int n_site = gltf.node(
       placed(node_named("LandingSite"), l.up * l.mars_radius, site_rotation));
   gltf.add_child(n_mars, n_site);
-  gltf.add_child(n_site, gltf.add_node(node_named("LandingPad", mesh_pad)));
+  gltf.add_child(n_site, gltf.node(node_named("LandingPad", mesh_pad)));
   for (double side : {-1.0, 1.0}) {
-    gltf.add_child(n_site, gltf.add_node(placed(with_light(node_named("Beacon"), beacon),
+    gltf.add_child(n_site, gltf.node(placed(with_light(node_named("Beacon"), beacon),
                                                 {side * 4.6, l.pad_height + 0.6, 0.0})));
   }
   for (std::uint32_t i = 0; i < 9; ++i) {
@@ -307,7 +305,7 @@ std::vector<unsigned char> build_show_glb() {
     const double drop = distance * distance / (2.0 * l.mars_radius) + 0.25 * size;
     const glm::dquat spin = glm::angleAxis(6.0 * hash_unit(i, 34), glm::normalize(
         glm::dvec3(hash_unit(i, 35) - 0.5, 1.0, hash_unit(i, 36) - 0.5)));
-    gltf.add_child(n_site, gltf.add_node(tagged(
+    gltf.add_child(n_site, gltf.node(tagged(
         placed(node_named("Boulder", mesh_rock),
                {distance * std::cos(angle), -drop, distance * std::sin(angle)}, spin,
                glm::dvec3(1.25, 0.8, 1.0) * size),
@@ -320,60 +318,60 @@ std::vector<unsigned char> build_show_glb() {
   for (int c = 0; c < 4; ++c) {
     for (int r = 0; r < 4; ++r) station.matrix.push_back(l.station[c][r]);
   }
-  const int n_station = gltf.add_node(station);
+  const int n_station = gltf.node(station);
   roots.push_back(n_station);
-  gltf.add_child(n_station, gltf.add_node(placed(with_light(node_named("StationLampRed"), lamp_red),
+  gltf.add_child(n_station, gltf.node(placed(with_light(node_named("StationLampRed"), lamp_red),
                                                  {0.0, 0.5, 26.0})));
-  gltf.add_child(n_station, gltf.add_node(placed(with_light(node_named("StationLampGreen"), lamp_green),
+  gltf.add_child(n_station, gltf.node(placed(with_light(node_named("StationLampGreen"), lamp_green),
                                                  {0.0, 0.5, -26.0})));
   const glm::dvec3 flood_at{5.0, -6.0, 3.0};
-  gltf.add_child(n_station, gltf.add_node(placed(
+  gltf.add_child(n_station, gltf.node(placed(
       with_light(node_named("Floodlight"), flood), flood_at,
       look_rotation(glm::dvec3(22.0, -0.7, 0.0) - flood_at, {0.0, 1.0, 0.0}))));
 
-  const int n_moon = gltf.add_node(placed(node_named("Moon", mesh_rock), l.moon,
+  const int n_moon = gltf.node(placed(node_named("Moon", mesh_rock), l.moon,
                                           glm::dquat(1, 0, 0, 0), glm::dvec3(l.moon_radius)));
   roots.push_back(n_moon);
 
   const Pose rocket_start = rocket_pose(0.0);
-  const int n_rocket = gltf.add_node(
+  const int n_rocket = gltf.node(
       placed(node_named("Rocket", mesh_rocket), rocket_start.position, rocket_start.rotation));
   roots.push_back(n_rocket);
   const Pose plume = plume_local_pose();
-  const int n_plume = gltf.add_node(placed(node_named("RocketPlume"), plume.position, plume.rotation));
+  const int n_plume = gltf.node(placed(node_named("RocketPlume"), plume.position, plume.rotation));
   gltf.add_child(n_rocket, n_plume);
 
   const Pose camera_start = camera_pose(0.0);
   tinygltf::Node camera_node =
       placed(node_named("Camera"), camera_start.position, camera_start.rotation);
   camera_node.camera = 0;
-  const int n_camera = gltf.add_node(camera_node);
+  const int n_camera = gltf.node(camera_node);
   roots.push_back(n_camera);
 
-  roots.push_back(gltf.add_node(placed(with_light(node_named("Sun"), sun), l.mars_centre + l.up * 300.0,
+  roots.push_back(gltf.node(placed(with_light(node_named("Sun"), sun), l.mars_centre + l.up * 300.0,
                                        look_rotation(l.sun_direction, l.up))));
 
   // Marks the density volume's extent; a helper the renderer never draws.
-  roots.push_back(gltf.add_node(tagged(placed(node_named("VolumeBounds", mesh_bounds), l.mars_centre,
+  roots.push_back(gltf.node(tagged(placed(node_named("VolumeBounds", mesh_bounds), l.mars_centre,
                                               glm::dquat(1, 0, 0, 0), glm::dvec3(55.0)),
                                        "None")));
 
   // The show's one animation.
   const ShowAnimation show = sample_show();
-  const int times = gltf.add_floats(show.times);
+  const int times = gltf.key_times(show.times);
   tinygltf::Animation animation;
   animation.name = "Show";
-  add_channel(animation, n_rocket, "translation", times, gltf.add_vec3(show.rocket_translation, 0, false));
-  add_channel(animation, n_rocket, "rotation", times, gltf.add_vec4(show.rocket_rotation));
-  add_channel(animation, n_camera, "translation", times, gltf.add_vec3(show.camera_translation, 0, false));
-  add_channel(animation, n_camera, "rotation", times, gltf.add_vec4(show.camera_rotation));
+  add_channel(animation, n_rocket, "translation", times, gltf.float_vectors(show.rocket_translation));
+  add_channel(animation, n_rocket, "rotation", times, gltf.float_vectors(show.rocket_rotation));
+  add_channel(animation, n_camera, "translation", times, gltf.float_vectors(show.camera_translation));
+  add_channel(animation, n_camera, "rotation", times, gltf.float_vectors(show.camera_rotation));
 
   const std::vector<float> plume_times{0.0f, static_cast<float>(timeline::kThrottleDown),
                                        static_cast<float>(timeline::kThrottled),
                                        static_cast<float>(timeline::kEnd)};
   std::vector<glm::vec3> plume_scales;
   for (float t : plume_times) plume_scales.emplace_back(plume_scale(t));
-  add_channel(animation, n_plume, "scale", gltf.add_floats(plume_times), gltf.add_vec3(plume_scales, 0, false));
+  add_channel(animation, n_plume, "scale", gltf.key_times(plume_times), gltf.float_vectors(plume_scales));
 
   std::vector<float> moon_times;
   std::vector<glm::vec4> moon_spin;
@@ -382,14 +380,14 @@ std::vector<unsigned char> build_show_glb() {
     moon_times.push_back(static_cast<float>(i * 5.0));
     push_rotation(moon_spin, glm::angleAxis(0.05 * i * 5.0, moon_axis));
   }
-  add_channel(animation, n_moon, "rotation", gltf.add_floats(moon_times), gltf.add_vec4(moon_spin));
-  gltf.model().animations.push_back(animation);
+  add_channel(animation, n_moon, "rotation", gltf.key_times(moon_times), gltf.float_vectors(moon_spin));
+  gltf.model.animations.push_back(animation);
 
   tinygltf::Scene scene;
   scene.name = "Show";
   scene.nodes = roots;
-  gltf.model().scenes.push_back(scene);
-  gltf.model().defaultScene = 0;
+  gltf.model.scenes.push_back(scene);
+  gltf.model.defaultScene = 0;
   return gltf.glb();
 }
 

@@ -24,7 +24,7 @@ class VolumeRaycastPass final : public PipelinePass {
  public:
   static Result<std::unique_ptr<VolumeRaycastPass>> create(VolumeInfo volume);
   // Releases the inputs, the colour texture, the depth render buffer, the
-  // volume, then the shader.
+  // shader, then the volume.
   ~VolumeRaycastPass() override;
 
   std::string to_string() const override;
