@@ -40,7 +40,10 @@ struct SemanticUse {
 SemanticUse semantic_use(std::string_view semantic) {
   if (semantic == "POSITION") return {POSITION_LOCATION};
   if (semantic == "NORMAL") return {NORMAL_LOCATION};
-  if (starts_with(semantic, "TEXCOORD_")) return {UV_LOCATION};
+  // The materials sample set 0; the other sets would only replace it.
+  if (semantic == "TEXCOORD_0") return {UV_LOCATION};
+  if (starts_with(semantic, "TEXCOORD_"))
+    return {std::nullopt, "Texture coordinate sets other than TEXCOORD_0 are not supported! Skipping..."};
   if (semantic == "TANGENT") return {std::nullopt, "Tangents are not supported! Skipping..."};
   if (starts_with(semantic, "COLOR_")) return {std::nullopt, "Colors are not supported! Skipping..."};
   if (starts_with(semantic, "JOINTS_")) return {std::nullopt, "Joints are not supported! Skipping..."};

@@ -2,7 +2,8 @@
 
 // glTF meshes as drawable vertex arrays: one Primitive per glTF primitive with
 // its own position, normal and uv buffers (each the whole buffer view of its
-// accessor), its index buffer, draw mode and material.
+// accessor; uv from texture-coordinate set 0), its index buffer, draw mode and
+// material.
 
 #include <cstdint>
 #include <memory>
@@ -47,7 +48,7 @@ struct Primitive {
   VertexArrayObject vao;
   BufferObject<std::uint8_t> position_buffer;  // attribute location 0
   BufferObject<std::uint8_t> normal_buffer;    // attribute location 1
-  BufferObject<std::uint8_t> uv_buffer;        // attribute location 2
+  BufferObject<std::uint8_t> uv_buffer;        // attribute location 2, TEXCOORD_0
   BufferObject<std::uint16_t> index_buffer;
   GLenum index_type = GL_UNSIGNED_SHORT;
   std::optional<std::uint32_t> index_count;  // absent without indices

@@ -111,13 +111,18 @@ std::vector<float> read_floats(const tinygltf::Model& model, int accessor, std::
 
 template <class Animator>
 Shared<Animator> make_animator(int node, std::vector<float> times, const std::vector<float>& values,
-                               int output_accessor) {
+                               int output_accessor, Interpolation interpolation) {
   constexpr std::size_t components = Animator::Value::length();
   if (times.empty()) gltf::reject(logger(), "An animation channel has no key times");
+  if (interpolation == Interpolation::CubicSpline && values.size() / components != 3 * times.size())
+    gltf::reject(logger(), fmt::format("Animation accessor {} holds {} values for {} key times; a CUBICSPLINE "
+                                       "sampler needs three per key time",
+                                       output_accessor, values.size() / components, times.size()));
   if (values.size() / components < times.size())
     gltf::reject(logger(), fmt::format("Animation accessor {} holds fewer values than key times", output_accessor));
   Animator animator;
   animator.scene_object_index = static_cast<std::size_t>(node);
+  animator.interpolation = interpolation;
   for (std::size_t i = 0; i < values.size() / components; ++i) {
     typename Animator::Value value;
     for (std::size_t c = 0; c < components; ++c) value[static_cast<int>(c)] = values[i * components + c];
@@ -226,17 +231,24 @@ void SceneManager::load(const std::string& path, std::uint32_t units_taken_after
       if (!gltf::in_range(animation.samplers, channel.sampler))
         gltf::reject(logger(), fmt::format("Animation sampler {} does not exist", channel.sampler));
       const auto& sampler = animation.samplers[static_cast<std::size_t>(channel.sampler)];
+      const auto interpolation = interpolation_from_gltf(sampler.interpolation);
+      if (!interpolation)
+        gltf::reject(logger(), fmt::format("Animation sampler {} has the unknown interpolation \"{}\"",
+                                           channel.sampler, sampler.interpolation));
       auto times = read_floats(model, sampler.input, 1);
       const auto& path = channel.target_path;
       if (path == "translation") {
         position_animators.push_back(make_animator<PositionAnimator>(
-            channel.target_node, std::move(times), read_floats(model, sampler.output, 3), sampler.output));
+            channel.target_node, std::move(times), read_floats(model, sampler.output, 3), sampler.output,
+            *interpolation));
       } else if (path == "rotation") {
         rotation_animators.push_back(make_animator<RotationAnimator>(
-            channel.target_node, std::move(times), read_floats(model, sampler.output, 4), sampler.output));
+            channel.target_node, std::move(times), read_floats(model, sampler.output, 4), sampler.output,
+            *interpolation));
       } else if (path == "scale") {
         scale_animators.push_back(make_animator<ScaleAnimator>(
-            channel.target_node, std::move(times), read_floats(model, sampler.output, 3), sampler.output));
+            channel.target_node, std::move(times), read_floats(model, sampler.output, 3), sampler.output,
+            *interpolation));
       } else if (path == "weights") {
         VLOG_INFO(&logger(), "MorphTargetWeights not supported. Skipping...");
       } else {

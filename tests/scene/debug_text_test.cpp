@@ -86,7 +86,7 @@ TEST_F(DebugTextTest, EveryRecordNamesItsTypeAndFieldsInOrder) {
   scene.point_light_objects = {root};
 
   const std::vector<std::string> animator_fields = {"scene_object_index", "in_buffer", "out_buffer",
-                                                    "min_time", "max_time", "time"};
+                                                    "interpolation", "min_time", "max_time", "time"};
   struct Case {
     std::string text;
     std::string type;
@@ -102,7 +102,7 @@ TEST_F(DebugTextTest, EveryRecordNamesItsTypeAndFieldsInOrder) {
       {animator<PositionAnimator>().read()->to_string(), "PositionAnimator", animator_fields,
        "in_buffer: [0, 1], out_buffer: [(0, 0, 0), (0, 0, 0)]"},
       {animator<RotationAnimator>().read()->to_string(), "RotationAnimator", animator_fields,
-       "out_buffer: [(0, 0, 0, 0), "},
+       "out_buffer: [(0, 0, 0, 0), (0, 0, 0, 0)], interpolation: Linear, "},
       {animator<ScaleAnimator>().read()->to_string(), "ScaleAnimator", animator_fields, "scene_object_index: 1"},
       {root.read()->to_string(),
        "SceneObject",

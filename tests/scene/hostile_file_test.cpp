@@ -126,6 +126,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "Animation accessor 4 does not hold SCALAR floats"},
         HostileCase{"AnimationWithFewerValuesThanKeys", [](GltfBuilder& b) { b.model.accessors[5].count = 1; },
                     "Animation accessor 5 holds fewer values than key times"},
+        HostileCase{"SplineWithOneOutputPerKey",
+                    [](GltfBuilder& b) { b.model.animations[0].samplers[0].interpolation = "CUBICSPLINE"; },
+                    "Animation accessor 5 holds 2 values for 2 key times; a CUBICSPLINE sampler needs three per "
+                    "key time"},
+        HostileCase{"UnknownInterpolation",
+                    [](GltfBuilder& b) { b.model.animations[0].samplers[0].interpolation = "SMOOTH"; },
+                    "Animation sampler 0 has the unknown interpolation \"SMOOTH\""},
         HostileCase{"AnimationWithoutKeys", [](GltfBuilder& b) { b.model.accessors[4].count = 0; },
                     "An animation channel has no key times"},
         HostileCase{"LightBeyondTheList", [](GltfBuilder& b) { b.model.lights.clear(); },

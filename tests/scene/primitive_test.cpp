@@ -243,6 +243,59 @@ INSTANTIATE_TEST_SUITE_P(
                    "A primitive's attributes hold fewer vertices than its 3 positions", true}),
     [](const auto& info) { return info.param.name; });
 
+// The reader keeps attributes sorted by name, so set 0 comes first and
+// TEXCOORD_10 before TEXCOORD_2: only set 0 may reach the uv input.
+TEST_F(PrimitiveTest, TexCoordSetZeroFeedsTheUvInputWhateverElseThePrimitiveCarries) {
+  GltfBuilder b;
+  // Set 0 starts 8 bytes into its view, behind two floats it must not read.
+  const std::vector<float> set0 = {-1, -1, 0.25f, 0.5f, 0.75f, 1, 0, 0.125f};
+  const int set0_view = b.view(set0.data(), set0.size() * 4);
+  tinygltf::Primitive p;
+  p.attributes = {{"POSITION", b.floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, TINYGLTF_TYPE_VEC3, 3)},
+                  {"TEXCOORD_0", b.accessor(set0_view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, 3, 8)},
+                  {"TEXCOORD_1", b.floats({9, 9, 9, 9, 9, 9}, TINYGLTF_TYPE_VEC2, 2)},
+                  {"TEXCOORD_10", b.floats({8, 8, 8, 8, 8, 8}, TINYGLTF_TYPE_VEC2, 2)},
+                  {"TEXCOORD_2", b.values(std::vector<std::uint16_t>{7, 7, 7, 7, 7, 7, 7, 7},
+                                          TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_VEC2, 2)}};
+  const LogCapture log;
+  const Primitive primitive = build(b, p);
+
+  ASSERT_EQ(buffer_size(primitive.uv_buffer), static_cast<GLint>(set0.size() * 4));
+  std::vector<float> uploaded(set0.size());
+  glGetNamedBufferSubData(primitive.uv_buffer.handle(), 0, static_cast<GLsizeiptr>(set0.size() * 4),
+                          uploaded.data());
+  EXPECT_EQ(uploaded, set0);
+  const auto s = attribute(primitive, 2);
+  EXPECT_EQ(s.enabled, GL_TRUE);
+  EXPECT_EQ(s.offset, 8u);
+  EXPECT_EQ(s.stride, 0);
+  EXPECT_EQ(s.normalized, GL_FALSE);
+  GLint type = 0;
+  GLint source = 0;
+  glBindVertexArray(primitive.vao.handle());
+  glGetVertexAttribiv(2, GL_VERTEX_ATTRIB_ARRAY_TYPE, &type);
+  glGetVertexAttribiv(2, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &source);
+  glBindVertexArray(0);
+  EXPECT_EQ(type, GL_FLOAT);
+  EXPECT_EQ(static_cast<GLuint>(source), primitive.uv_buffer.handle());
+
+  std::vector<std::string> info;
+  for (const auto& line : log.lines())
+    if (line.logger == "veltrane::mesh::primitive" && line.level == spdlog::level::info) info.push_back(line.message);
+  EXPECT_EQ(info, std::vector<std::string>(3, "Texture coordinate sets other than TEXCOORD_0 are not supported! "
+                                              "Skipping..."));
+}
+
+TEST_F(PrimitiveTest, ASecondTexCoordSetAloneLeavesTheUvInputOff) {
+  GltfBuilder b;
+  tinygltf::Primitive p;
+  p.attributes = {{"POSITION", b.floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, TINYGLTF_TYPE_VEC3, 3)},
+                  {"TEXCOORD_1", b.floats({0, 0, 1, 0, 0, 1}, TINYGLTF_TYPE_VEC2, 2)}};
+  const Primitive primitive = build(b, p);
+  EXPECT_EQ(attribute(primitive, 2).enabled, GL_FALSE);
+  EXPECT_FALSE(primitive.uv_buffer.len());
+}
+
 TEST_F(PrimitiveTest, NoMaterialAtAllIsAStop) {
   GltfBuilder b;
   tinygltf::Primitive p;

@@ -168,6 +168,43 @@ TEST_F(SceneManagerTest, AnimationChannelsBecomeAnimatorsAndMorphWeightsAreSkipp
   EXPECT_FALSE(target->scale_animator);
 }
 
+TEST_F(SceneManagerTest, AnimatorsSampleAsTheirSamplersInterpolate) {
+  GltfBuilder b;
+  b.node("Target");
+  b.scene({0});
+  const int times = b.floats({0, 2}, TINYGLTF_TYPE_SCALAR, 1);
+  b.animation(0, "translation", times, b.floats({1, 0, 0, 3, 0, 0}, TINYGLTF_TYPE_VEC3, 3));
+  b.model.animations.back().samplers[0].interpolation = "STEP";
+  // (in-tangent, value, out-tangent) per key; the last out-tangent is zero.
+  b.animation(0, "scale", times,
+              b.floats({0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 3, 3, 3, 0, 0, 0}, TINYGLTF_TYPE_VEC3, 3));
+  b.model.animations.back().samplers[0].interpolation = "CUBICSPLINE";
+  b.animation(0, "rotation", times, b.floats({0, 0, 0, 1, 0, 0, 1, 0}, TINYGLTF_TYPE_VEC4, 4));
+  SceneManager manager;
+  manager.load(b.write("interpolations"));
+  ASSERT_EQ(manager.position_animators.size(), 1u);
+  ASSERT_EQ(manager.scale_animators.size(), 1u);
+  ASSERT_EQ(manager.rotation_animators.size(), 1u);
+  auto position = manager.position_animators[0].write();
+  auto scale = manager.scale_animators[0].write();
+  auto rotation = manager.rotation_animators[0].write();
+  EXPECT_EQ(position->interpolation, Interpolation::Step);
+  EXPECT_EQ(scale->interpolation, Interpolation::CubicSpline);
+  EXPECT_EQ(rotation->interpolation, Interpolation::Linear) << "a sampler that names none is linear";
+  EXPECT_EQ(scale->out_buffer.size(), 6u);
+  EXPECT_FLOAT_EQ(scale->max_time, 2.0f);
+
+  position->time = scale->time = rotation->time = 1.0f;
+  EXPECT_EQ(position->current_value(), glm::vec3(1, 0, 0));
+  // Midway: 0.5 x 1 + 0.125 x 2 x (1, 0, 0) + 0.5 x 3.
+  EXPECT_EQ(scale->current_value(), glm::vec3(2.25f, 2, 2));
+  EXPECT_NEAR(rotation->current_value().z, 0.70710677f, 1e-6f);
+  position->advance(5.0f);
+  scale->advance(5.0f);
+  EXPECT_EQ(position->current_value(), glm::vec3(3, 0, 0));
+  EXPECT_EQ(scale->current_value(), glm::vec3(3, 3, 3)) << "the last value, not its out-tangent";
+}
+
 TEST_F(SceneManagerTest, AnimationDataHonoursTheViewStride) {
   GltfBuilder b;
   b.node("Target");
