@@ -10,6 +10,7 @@
 #include "core/log.hpp"
 #include "main/demo.hpp"
 #include "main/frame_loop.hpp"
+#include "main/frame_shots.hpp"
 
 namespace veltrane {
 
@@ -24,6 +25,21 @@ const auto& log() {
 constexpr std::uint32_t WIDTH = 1920;
 constexpr std::uint32_t HEIGHT = 1080;
 
+// The demo as the frame loop drives it, with the frame shots taken after each
+// draw, before the swap.
+struct ShownDemo {
+  Demo& demo;
+  const Application& app;
+  FrameShots shots;
+
+  void resize(std::uint32_t width, std::uint32_t height) { demo.resize(width, height); }
+  Result<void> fixed_step(Duration elapsed) { return demo.fixed_step(elapsed); }
+  void draw(Duration elapsed, Duration frame_time) {
+    demo.draw(elapsed, frame_time);
+    shots.after_draw(elapsed, app.framebuffer_width(), app.framebuffer_height());
+  }
+};
+
 }  // namespace
 
 Result<void> run() {
@@ -32,7 +48,8 @@ Result<void> run() {
   auto app = Application::create(WIDTH, HEIGHT);
   auto demo = VEL_TRY(Demo::assemble(app));
 
-  return run_frame_loop(app, demo, [] { return std::chrono::steady_clock::now(); }, WIDTH, HEIGHT);
+  ShownDemo show{demo, app, FrameShots::from_environment()};
+  return run_frame_loop(app, show, [] { return std::chrono::steady_clock::now(); }, WIDTH, HEIGHT);
 }
 
 Error unwind_error(std::exception_ptr exception) {
