@@ -26,11 +26,8 @@ if [[ "${SANITIZE:-1}" != 0 ]]; then
   # The sanitizer settings of each test are in its ctest environment. The
   # mutants of the demo's own large scene file take seconds each under the
   # sanitizers; they run in the normal build, the small fixtures' run here.
-  # So does the check of the show's frames at moments of its wall-clock
-  # timeline: under the sanitizers a small machine draws too few frames for
-  # it (the other end-to-end runs still start, play and end the show here).
   xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir build-asan --output-on-failure -j "$JOBS" \
-    -E 'HostileFiles.*_final_glb|ShowFrames.SkyMarsAndPlume' "$@"
+    -E 'HostileFiles.*_final_glb' "$@"
   report_hostile build-asan
 fi

@@ -33,7 +33,6 @@ namespace veltrane {
 
 namespace {
 
-constexpr const char* SCENE_PATH = "res/models/final/final.glb";
 constexpr std::uint32_t WIDTH = 1920;
 constexpr std::uint32_t HEIGHT = 1080;
 
@@ -81,10 +80,12 @@ Demo::Demo(Demo&&) noexcept = default;
 Demo& Demo::operator=(Demo&&) noexcept = default;
 Demo::~Demo() = default;
 
-Result<Demo> Demo::assemble(Application& /*app*/) {
+Result<Demo> Demo::assemble(Application& /*app*/) { return assemble_from(DEMO_SCENE_PATH); }
+
+Result<Demo> Demo::assemble_from(const std::string& scene_path) {
   VLOG_INFO(log(), "Loading scenes using gltf");
   auto scene_manager = Shared<SceneManager>::make();
-  scene_manager.write()->load(SCENE_PATH, TEXTURE_UNITS_AFTER_SCENE_LOAD);
+  scene_manager.write()->load(scene_path, TEXTURE_UNITS_AFTER_SCENE_LOAD);
   VLOG_INFO(log(), "Loaded scenes");
 
   const OpenSimplexNoise noise(VOLUME_NOISE_SEED);
@@ -201,5 +202,9 @@ Result<void> Demo::fixed_step(Duration elapsed) {
 void Demo::resize(std::uint32_t width, std::uint32_t height) { state_->pipeline->resize(width, height); }
 
 void Demo::draw(Duration elapsed, Duration frame_time) { state_->pipeline->draw(elapsed, frame_time); }
+
+const RenderPipeline& Demo::pipeline() const { return *state_->pipeline; }
+const particles::ParticleScript& Demo::particle_script() const { return state_->particles; }
+const Shared<SceneManager>& Demo::scene_manager() const { return state_->scene_manager; }
 
 }  // namespace veltrane

@@ -2,13 +2,24 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/duration.hpp"
 #include "core/error.hpp"
+#include "core/shared.hpp"
 
 namespace veltrane {
 
 class Application;
+class RenderPipeline;
+class SceneManager;
+
+namespace particles {
+class ParticleScript;
+}
+
+// The show's scene file, relative to the working folder.
+inline constexpr const char* DEMO_SCENE_PATH = "res/models/final/final.glb";
 
 // The texture units the assembly takes after the scene load: the density
 // volume, the transfer function, the particle sprite and its colour ramp (4),
@@ -24,6 +35,8 @@ class Demo {
  public:
   // The assembly, run once the window and context exist.
   static Result<Demo> assemble(Application& app);
+  // The same assembly from another scene file, on the current context.
+  static Result<Demo> assemble_from(const std::string& scene_path);
 
   Demo(Demo&&) noexcept;
   Demo& operator=(Demo&&) noexcept;
@@ -35,6 +48,11 @@ class Demo {
 
   void resize(std::uint32_t width, std::uint32_t height);
   void draw(Duration elapsed, Duration frame_time);
+
+  // What the assembly built, to look at.
+  const RenderPipeline& pipeline() const;
+  const particles::ParticleScript& particle_script() const;
+  const Shared<SceneManager>& scene_manager() const;
 
   struct State;
 

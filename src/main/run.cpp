@@ -9,7 +9,8 @@
 #include "core/fatal.hpp"
 #include "core/log.hpp"
 #include "main/demo.hpp"
-#include "main/step_accumulator.hpp"
+#include "main/frame_loop.hpp"
+#include "main/frame_shots.hpp"
 
 namespace veltrane {
 
@@ -20,40 +21,35 @@ const auto& log() {
   return logger;
 }
 
+// The window's size at start-up, which the assembly prepares the show for.
+constexpr std::uint32_t WIDTH = 1920;
+constexpr std::uint32_t HEIGHT = 1080;
+
+// The demo as the frame loop drives it, with the frame shots taken after each
+// draw, before the swap.
+struct ShownDemo {
+  Demo& demo;
+  const Application& app;
+  FrameShots shots;
+
+  void resize(std::uint32_t width, std::uint32_t height) { demo.resize(width, height); }
+  Result<void> fixed_step(Duration elapsed) { return demo.fixed_step(elapsed); }
+  void draw(Duration elapsed, Duration frame_time) {
+    demo.draw(elapsed, frame_time);
+    shots.after_draw(elapsed, app.framebuffer_width(), app.framebuffer_height());
+  }
+};
+
 }  // namespace
 
 Result<void> run() {
   logging::install();
   VLOG_INFO(log(), "Starting application");
-  auto app = Application::create(1920, 1080);
+  auto app = Application::create(WIDTH, HEIGHT);
   auto demo = VEL_TRY(Demo::assemble(app));
 
-  const Instant start = std::chrono::steady_clock::now();
-  StepAccumulator accumulator;
-  VLOG_INFO(log(), "Starting render loop...");
-  std::uint32_t last_width = 1920;
-  std::uint32_t last_height = 1080;
-  Instant previous = start;
-
-  while (!app.should_close()) {
-    app.handle_events();
-    if (app.framebuffer_width() != last_width || app.framebuffer_height() != last_height) {
-      last_width = app.framebuffer_width();
-      last_height = app.framebuffer_height();
-      VLOG_DEBUG(log(), "Resizing to {}x{}", last_width, last_height);
-      demo.resize(last_width, last_height);
-    }
-    const Instant now = std::chrono::steady_clock::now();
-    const Duration elapsed = elapsed_between(start, now);
-    const Duration frame_time = elapsed_between(previous, now);
-    accumulator.add(frame_time);
-    while (accumulator.take_step()) VEL_TRY(demo.fixed_step(elapsed));
-    demo.draw(elapsed, frame_time);
-    app.swap_buffers();
-    previous = now;
-  }
-  VLOG_INFO(log(), "Application exit");
-  return {};
+  ShownDemo show{demo, app, FrameShots::from_environment()};
+  return run_frame_loop(app, show, [] { return std::chrono::steady_clock::now(); }, WIDTH, HEIGHT);
 }
 
 Error unwind_error(std::exception_ptr exception) {

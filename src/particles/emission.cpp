@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <random>
 
 namespace veltrane::particles {
 
@@ -10,10 +9,12 @@ float unit_float_from_bits(std::uint32_t bits) {
   return static_cast<float>(bits >> 8) * 0x1p-24f;
 }
 
-std::uint32_t next_random_bits() {
+std::mt19937& random_bits_generator() {
   thread_local std::mt19937 generator{std::random_device{}()};
-  return static_cast<std::uint32_t>(generator());
+  return generator;
 }
+
+std::uint32_t next_random_bits() { return static_cast<std::uint32_t>(random_bits_generator()()); }
 
 namespace {
 

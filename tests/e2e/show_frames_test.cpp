@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -34,71 +36,44 @@ class ShotFolder {
   fs::path path_;
 };
 
-// One screenshot of the running show: its name (with the moment it waited
-// for) and the moment it was taken, in seconds since "Starting render loop...".
+// One frame the show saved of itself: its file, the show time it drew (the
+// time since "Starting render loop..." by the program's own clock) and its
+// image.
 struct Shot {
   std::string name;
-  double taken;
+  double show_time;
   std::optional<Frame> frame;
 };
 
-// Takes screenshots of one run. The show plays in wall-clock time and the
-// software rasteriser may take seconds for a frame, so the frame on screen at
-// a moment may have been begun well before it. Any frame presented after the
-// screen has changed once since the moment was begun after it: a shot "from"
-// a moment waits for two changes, or for the screen to stay still (then what
-// it shows is still what the show draws).
-class ShowCamera {
- public:
-  ShowCamera(ProgramRun& run, fs::path folder)
-      : run_(run), folder_(std::move(folder)), start_(std::chrono::steady_clock::now()) {}
-
-  // The window as it is now, and after the first change of the screen: the
-  // first frame of the show.
-  Shot first_frame() {
-    Shot shot{"first_frame", 0.0, grab("first_frame")};
-    if (shot.frame) shot.frame = next_change(*shot.frame, "first_frame");
-    shot.taken = seconds_since_start();
-    return shot;
+// The shots listed in the folder's index so far: only whole lines count, as
+// the program may be writing the next one.
+std::vector<Shot> saved_shots(const fs::path& folder) {
+  std::ifstream in(folder / "shots.txt");
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  std::vector<Shot> shots;
+  std::istringstream lines(text.substr(0, text.rfind('\n') + 1));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    Shot shot{"", -1.0, std::nullopt};
+    fields >> shot.name >> shot.show_time;
+    shot.frame = Frame::load(folder / shot.name);
+    shots.push_back(std::move(shot));
   }
+  return shots;
+}
 
-  // A frame of the show begun at `from` seconds or later.
-  Shot frame_from(double from) {
-    const std::string name = "from_" + std::to_string(static_cast<int>(from)) + "s";
-    std::this_thread::sleep_until(start_ + std::chrono::duration<double>(from));
-    Shot shot{name, 0.0, grab(name)};
-    for (int change = 0; change < 2 && shot.frame; ++change) shot.frame = next_change(*shot.frame, name);
-    shot.taken = seconds_since_start();
-    return shot;
+// Waits until the program has saved `count` shots, or the time runs out.
+std::vector<Shot> wait_for_shots(ProgramRun& run, const fs::path& folder, std::size_t count,
+                                 std::chrono::seconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  auto shots = saved_shots(folder);
+  while (shots.size() < count && std::chrono::steady_clock::now() < deadline) {
+    if (!run.running()) break;
+    std::this_thread::sleep_for(200ms);
+    shots = saved_shots(folder);
   }
-
- private:
-  static constexpr auto kStillFor = std::chrono::seconds(90);
-
-  std::optional<Frame> grab(const std::string& name) {
-    const fs::path png = folder_ / (name + ".png");
-    if (!run_.screenshot(png)) return std::nullopt;
-    return Frame::load(png);
-  }
-
-  std::optional<Frame> next_change(const Frame& shown, const std::string& name) {
-    const auto give_up = std::chrono::steady_clock::now() + kStillFor;
-    while (std::chrono::steady_clock::now() < give_up) {
-      auto now = grab(name);
-      if (!now || !(*now == shown)) return now;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return shown;
-  }
-
-  double seconds_since_start() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  }
-
-  ProgramRun& run_;
-  fs::path folder_;
-  std::chrono::steady_clock::time_point start_;
-};
+  return shots;
+}
 
 // Where the scene puts things at 1920x1080 (the camera's framing of the
 // generated scene): sky above everything, Mars to the right of the rocket
@@ -117,40 +92,44 @@ constexpr int kParticleLevel = 200;
 // The engines ignite at 8 s and the main burn lasts until 33 s; the landing
 // site fills the view from 48 s to the end of the show, where it holds.
 constexpr double kIgnition = 8.0;
-constexpr double kMainBurnFrom = 14.0;
 constexpr double kMainBurnEnd = 33.0;
-constexpr double kLandingFrom = 56.0;
+constexpr double kLandingFrom = 48.0;
 
+// The show saves the first frames it draws from 1 s, 14 s and 56 s of its
+// own clock, with the show time each drew; every check goes by that time, so
+// a slow machine only draws fewer frames in between.
 TEST(ShowFrames, SkyMarsAndPlumeAppearWhereAndWhenTheShowPutsThem) {
-  XServer x(1920, 1080);
-  ProgramRun run(program_path(), asset_root(), software_gl(x.display_setting()));
-  ASSERT_TRUE(run.wait_for_output("Starting render loop...", 300s)) << run.out() << run.err();
   ShotFolder folder;
-  ShowCamera camera(run, folder.path());
-  const Shot opening = camera.first_frame();
-  const Shot main_burn = camera.frame_from(kMainBurnFrom);
-  const Shot landing = camera.frame_from(kLandingFrom);
+  XServer x(1920, 1080);
+  auto env = software_gl(x.display_setting());
+  env.push_back("VELTRANE_SHOTS=1,14,56");
+  env.push_back("VELTRANE_SHOTS_DIR=" + folder.path().string());
+  ProgramRun run(program_path(), asset_root(), env);
+  ASSERT_TRUE(run.wait_for_output("Starting render loop...", 300s)) << run.out() << run.err();
+  const auto shots = wait_for_shots(run, folder.path(), 3, 300s);
   ASSERT_TRUE(run.send_key("Escape"));
   EXPECT_EQ(run.wait(300s), 0) << run.err();
 
   std::ostringstream where;
   where << "screenshots in " << folder.path() << ":";
-  for (const Shot* shot : {&opening, &main_burn, &landing})
-    where << " " << shot->name << " taken at " << shot->taken << " s;";
+  for (const Shot& shot : shots) where << " " << shot.name << " drawn at " << shot.show_time << " s;";
   SCOPED_TRACE(where.str());
-  for (const Shot* shot : {&opening, &main_burn, &landing}) {
-    ASSERT_TRUE(shot->frame.has_value()) << shot->name;
-    ASSERT_EQ(shot->frame->width(), 1920);
-    ASSERT_EQ(shot->frame->height(), 1080);
-    EXPECT_GT(shot->frame->share_brighter_than(kSky, 0), 0.1) << "sky in " << shot->name;
+  ASSERT_EQ(shots.size(), 3u) << run.out() << run.err();
+  for (const Shot& shot : shots) {
+    ASSERT_TRUE(shot.frame.has_value()) << shot.name;
+    ASSERT_EQ(shot.frame->width(), 1920);
+    ASSERT_EQ(shot.frame->height(), 1080);
+    EXPECT_GT(shot.frame->share_brighter_than(kSky, 0), 0.1) << "sky in " << shot.name;
   }
-  // A frame is begun before it is on screen: one taken before ignition shows
-  // no plume, one taken before the end of the main burn shows it burning.
-  // The shots' clock starts when the test reads "Starting render loop...",
-  // a little after the show's own.
-  constexpr double kLateStart = 1.0;
-  ASSERT_LT(opening.taken + kLateStart, kIgnition) << "the first frame took too long to check the opening";
-  ASSERT_LT(main_burn.taken + kLateStart, kMainBurnEnd) << "frames took too long to check the main burn";
+  const Shot& opening = shots[0];
+  const Shot& main_burn = shots[1];
+  const Shot& landing = shots[2];
+  EXPECT_GE(opening.show_time, 1.0);
+  EXPECT_GE(main_burn.show_time, 14.0);
+  EXPECT_GE(landing.show_time, 56.0);
+  ASSERT_LT(opening.show_time, kIgnition) << "no frame drawn between 1 s and the ignition";
+  ASSERT_LT(main_burn.show_time, kMainBurnEnd) << "no frame drawn between 14 s and the end of the main burn";
+  ASSERT_GE(landing.show_time, kLandingFrom);
   const Frame& first = *opening.frame;
   const Frame& burning = *main_burn.frame;
   EXPECT_GT(first.mean_brightness(kMarsAhead), kMarsBrightness);

@@ -52,6 +52,7 @@ TEST(UnitFloat, Uses24BitsOfTheDraw) {
 }
 
 TEST(EmissionCount, HalfAParticlePerStepEmitsInAboutHalfOfTheSteps) {
+  random_bits_generator().seed(16);
   int emitting = 0;
   const int steps = 4000;
   for (int i = 0; i < steps; ++i)

@@ -100,9 +100,15 @@ TEST_F(ParticleRenderTest, BillboardIsAQuadOfSizeTimesAspectBlendedByMaximum) {
 TEST_F(ParticleRenderTest, DrawsFromTheBufferTheLatestStepWrote) {
   step();
   ASSERT_EQ(system->current_particle_buffer_index(), 1u);
+  // The resting particle has an identical copy in the other buffer: move that
+  // copy to the right half, so a draw from the wrong buffer shows there.
+  const float stale_x = 0.5f;
+  glNamedBufferSubData(system->particle_buffer(0).handle(), offsetof(Std430Particle, position),
+                       sizeof stale_x, &stale_x);
   use_rendering(BillboardRendering{0.25f, nullptr});
   system->render();
   EXPECT_TRUE(covered(16, 16));
+  EXPECT_FALSE(covered(25, 16));
 }
 
 TEST_F(ParticleRenderTest, LeavesDepthAndBlendingAsItFoundThem) {

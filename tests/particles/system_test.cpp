@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "particles/emission.hpp"
 #include "particles/system.hpp"
 #include "particle_fixture.hpp"
 
@@ -55,6 +56,9 @@ TEST_F(ParticleSystemTest, HalfAParticlePerStepEmitsInAboutHalfOfTheSteps) {
   auto emitter = straight_emitter({0, 0, 0}, {0, 1, 0}, 1.0f, 0.001f);
   emitter.emit_rate = 0.5f / FIXED_TIME_STEP.as_secs_f32();
   set_emitter(emitter);
+  // A fixed sequence of draws: a bound of about four deviations fails a few
+  // runs in 100,000 with fresh ones.
+  random_bits_generator().seed(16);
   int emitting = 0;
   const int steps = 200;
   for (int i = 0; i < steps; ++i) {

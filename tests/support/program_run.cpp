@@ -96,6 +96,13 @@ bool ProgramRun::screenshot(const std::filesystem::path& png) {
   return run_command(display_prefix_ + "import -window root '" + png.string() + "' >/dev/null 2>&1") == 0;
 }
 
+bool ProgramRun::running() {
+  int status = 0;
+  if (pid_ > 0 && !status_ && ::waitpid(pid_, &status, WNOHANG) == pid_)
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return pid_ > 0 && !status_;
+}
+
 std::optional<int> ProgramRun::wait(std::chrono::seconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!status_ && std::chrono::steady_clock::now() < deadline) {

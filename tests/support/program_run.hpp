@@ -25,6 +25,8 @@ class ProgramRun {
   bool send_key(const std::string& key);
   // Saves a screenshot of the X display as PNG.
   bool screenshot(const std::filesystem::path& png);
+  // Whether the process has not ended yet.
+  bool running();
   // Waits for the process to end; its exit status, or none after the timeout
   // (the process is then killed).
   std::optional<int> wait(std::chrono::seconds timeout);

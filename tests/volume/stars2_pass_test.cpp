@@ -8,6 +8,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "volume/nebula_reference.hpp"
 #include "volume/render_target.hpp"
 #include "volume/volume_pass_fixture.hpp"
 
@@ -144,6 +145,35 @@ TEST_F(Stars2PassTest, DrawChangesStateInItsFixedOrder) {
                    }));
   EXPECT_EQ(recorder.named("glUniform3fv").size(), 10u);
   EXPECT_EQ(recorder.named("glUniform1f").size(), 16u);  // three per layer and the time
+}
+
+// A few pixels of the sky against the CPU's evaluation of the same noise,
+// warp and layering, with layers whose domains stay near the origin (where
+// single precision resolves the noise finely) and one switched off between
+// them. The camera looks down -z with a 90 degree field of view, so pixel
+// centres look along (x, y, -1) in normalised device units.
+TEST_F(Stars2PassTest, SkyIsTheWarpedNoiseOfTheLayersCompositedFrontToBack) {
+  auto pass = make_pass(0);
+  ASSERT_TRUE(pass);
+  pass->nebulas[0] = Nebula{{1.0f, 0.3f, 0.1f}, {0.3f, -0.7f, 1.1f}, 0.35f, 1.1f, 1.5f};
+  pass->nebulas[2] = Nebula{{0.1f, 0.4f, 1.0f}, {-0.5f, 0.2f, 0.6f}, 0.6f, 1.3f, 1.0f};
+  pass->nebulas[3] = Nebula{{0.2f, 1.0f, 0.3f}, {0.9f, 0.4f, -0.3f}, 0.2f, 0.9f, 2.0f};
+  const auto texels = render(*pass, 48);
+  const int side = 16;
+  ASSERT_EQ(texels.size(), std::size_t{side * side * 3});
+  for (const glm::ivec2 pixel : {glm::ivec2(2, 3), glm::ivec2(8, 8), glm::ivec2(13, 5), glm::ivec2(4, 12),
+                                 glm::ivec2(11, 14)}) {
+    const glm::dvec2 ndc = (glm::dvec2(pixel) + 0.5) / double(side) * 2.0 - 1.0;
+    const glm::dvec3 d = glm::normalize(glm::dvec3(ndc, -1.0));
+    const glm::dvec4 c = testing::nebula_reference::sky(d, pass->nebulas, 12.5);
+    // Blended by its own alpha over black, stored in half floats.
+    const glm::dvec3 expected = glm::dvec3(c) * c.a;
+    for (int channel = 0; channel < 3; ++channel) {
+      const double got = texels[(pixel.y * side + pixel.x) * 3 + channel];
+      EXPECT_NEAR(got, expected[channel], 2e-3 + 2e-3 * expected[channel])
+          << "pixel " << pixel.x << ", " << pixel.y << " channel " << channel;
+    }
+  }
 }
 
 TEST_F(Stars2PassTest, LayersSwitchedOffLeaveTheSkyBlack) {
