@@ -27,9 +27,12 @@ std::pair<int, std::string> run(const std::string& command) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
+std::string validator_command(const std::string& argument) {
+  return "node '" + (kValidatorDir / "validate.js").string() + "' '" + argument + "'";
+}
+
 nlohmann::json validate(const std::filesystem::path& file) {
-  const auto [status, out] =
-      run("node '" + (kValidatorDir / "validate.js").string() + "' '" + file.string() + "'");
+  const auto [status, out] = run(validator_command(file.string()));
   EXPECT_EQ(status, 0) << out;
   return nlohmann::json::parse(out, nullptr, false);
 }
@@ -37,8 +40,9 @@ nlohmann::json validate(const std::filesystem::path& file) {
 class SceneFileValidation : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(std::filesystem::exists(kValidatorDir / "node_modules/gltf-validator"))
-        << "the glTF validator is not installed: run scripts/install-deps.sh";
+    const auto [status, out] = run(validator_command("--version") + " 2>&1");
+    ASSERT_EQ(status, 0) << "the glTF validator in " << kValidatorDir
+                         << " does not run (the build installs it): " << out;
   }
 };
 
