@@ -250,6 +250,21 @@ TEST_P(KnownFiles, SingleFileRunEndsWithTheSameStatus) {
   EXPECT_EQ(WEXITSTATUS(status), known.status);
 }
 
+// The server forks its workers, so it must never hold an OpenGL context: it
+// has not even loaded a driver once a file has been checked.
+TEST(HarnessServerProcess, LoadsNoOpenGlDriver) {
+  const auto server = start_server({});
+  const auto record = server->check((fs::path(VELTRANE_SAMPLES_DIR) / "Box.glb").string());
+  ASSERT_TRUE(record.has_value()) << server->error_tail();
+  EXPECT_EQ(outcome_of(record->out), "loaded") << record->out << record->err;
+  std::ifstream maps("/proc/" + std::to_string(server->pid()) + "/maps");
+  ASSERT_TRUE(maps.is_open());
+  std::string driver;
+  for (std::string line; driver.empty() && std::getline(maps, line);)
+    if (line.find("_dri.so") != std::string::npos) driver = line;
+  EXPECT_EQ(driver, "") << "the server has loaded a driver";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Samples, KnownFiles,
     ::testing::Values(KnownFile{"Box.glb", 0, "loaded"}, KnownFile{"BoxAnimated.gltf", 0, "loaded"},
