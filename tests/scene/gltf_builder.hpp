@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_file.hpp"
+
 namespace veltrane::testing {
 
 class GltfBuilder {
@@ -160,11 +162,10 @@ class GltfBuilder {
     if (model.extensionsUsed.empty()) model.extensionsUsed.push_back("KHR_lights_punctual");
   }
 
-  // Writes the document as a .glb file in the test's temporary folder.
+  // Writes the document as a .glb file in the temporary folder; the file is
+  // removed when the test ends.
   std::string write(const std::string& name) const {
-    const auto path = (std::filesystem::temp_directory_path() /
-                       (std::to_string(::getpid()) + "_" + name + ".glb"))
-                          .string();
+    const auto path = test_temp_path(name + ".glb").string();
     // A buffer without bytes makes an invalid file.
     tinygltf::Model written = model;
     if (written.buffers.size() == 1 && written.buffers[0].data.empty()) written.buffers.clear();

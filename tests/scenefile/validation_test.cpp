@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "scene_file.hpp"
+#include "support/temp_file.hpp"
 
 namespace veltrane::testing::scenefile {
 namespace {
@@ -62,7 +63,7 @@ TEST_F(SceneFileValidation, HasNoErrorsOrWarnings) {
 // The check itself must be able to fail: a document that breaks the
 // standard is reported with errors.
 TEST_F(SceneFileValidation, ReportsErrorsOfABrokenDocument) {
-  const auto broken = std::filesystem::path(::testing::TempDir()) / "broken.gltf";
+  const auto broken = test_temp_path("broken.gltf");
   {
     std::ofstream out(broken);
     out << R"({"asset":{"version":"2.0"},"nodes":[{"mesh":3}],"scenes":[{"nodes":[0,0]}]})";
