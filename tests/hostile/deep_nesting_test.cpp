@@ -9,6 +9,7 @@
 
 #include "hostile/fixture.hpp"
 #include "scene/scene_manager.hpp"
+#include "support/case_name.hpp"
 #include "support/gl_test.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_file.hpp"
@@ -51,7 +52,10 @@ TEST_P(DeeplyNestedDocument, IsAnImportFailure) {
 INSTANTIATE_TEST_SUITE_P(Files, DeeplyNestedDocument,
                          ::testing::Values(NestedCase{"Box.glb", "/nodes/0/extras", 100000},
                                            NestedCase{"Box.gltf", "/asset/extras", 100000},
-                                           NestedCase{"BoxAnimated.glb", "/asset/extras", 513}));
+                                           NestedCase{"BoxAnimated.glb", "/asset/extras", 513}),
+                         [](const auto& info) {
+                           return case_name(info.param.sample) + "_" + std::to_string(info.param.depth) + "_deep";
+                         });
 
 // Nesting that real documents use still loads.
 TEST_F(GlTest, ModeratelyNestedExtrasLoad) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "support/log_capture.hpp"
 
@@ -52,7 +55,14 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"All ", RenderPass::None, true}, NameCase{"Everything", RenderPass::None, true},
         NameCase{"\xC3\x84ll", RenderPass::None, true},
         // A malformed sequence matches nothing and is shown as received.
-        NameCase{"A\xFFll", RenderPass::None, true}));
+        NameCase{"A\xFFll", RenderPass::None, true}),
+    [](const auto& info) {
+      // Letters and digits as they are, any other byte by its code.
+      std::string name;
+      for (const unsigned char c : info.param.name)
+        name += std::isalnum(c) ? std::string(1, static_cast<char>(c)) : fmt::format("_x{:02X}", c);
+      return name.empty() ? std::string("empty") : name;
+    });
 
 TEST(RenderPassNames, EveryVariantIsNamedByItsOwnTextForm) {
   for (std::uint8_t i = 0; i < RENDER_PASS_NAMES.size(); ++i) {
