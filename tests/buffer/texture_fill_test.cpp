@@ -78,7 +78,8 @@ TEST_P(TextureFromImage, UploadsTheRowsAsDecoded) {
 
 INSTANTIATE_TEST_SUITE_P(ColorTypes, TextureFromImage,
                          ::testing::Values(ImageCase{ImageColorType::Rgb8, GL_RGB, 3},
-                                           ImageCase{ImageColorType::Rgba8, GL_RGBA, 4}));
+                                           ImageCase{ImageColorType::Rgba8, GL_RGBA, 4}),
+                         [](const auto& info) { return std::to_string(info.param.channels) + "_channels"; });
 
 TEST_F(TextureFill, FromImageStopsOnOtherColourTypesBeforeTheTargetTest) {
   for (auto type : {ImageColorType::L8, ImageColorType::La8, ImageColorType::L16, ImageColorType::La16,
@@ -149,7 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GltfFormatCase{1, 8, GL_R8, GL_RED}, GltfFormatCase{2, 8, GL_RG8, GL_RG},
                       GltfFormatCase{3, 8, GL_RGB8, GL_RGB}, GltfFormatCase{4, 8, GL_RGBA8, GL_RGBA},
                       GltfFormatCase{1, 16, GL_R16, GL_RED}, GltfFormatCase{2, 16, GL_RG16, GL_RG},
-                      GltfFormatCase{3, 16, GL_RGB16, GL_RGB}, GltfFormatCase{4, 16, GL_RGBA16, GL_RGBA}));
+                      GltfFormatCase{3, 16, GL_RGB16, GL_RGB}, GltfFormatCase{4, 16, GL_RGBA16, GL_RGBA}),
+    [](const auto& info) {
+      return fmt::format("{}_components_of_{}_bits", info.param.component, info.param.bits);
+    });
 
 constexpr int NONE = -1;
 

@@ -130,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WrapCase{TextureTarget::Texture1D, {GL_TEXTURE_WRAP_S}},
                       WrapCase{TextureTarget::Texture2D, {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T}},
                       WrapCase{TextureTarget::Texture3D,
-                               {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R}}));
+                               {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R}}),
+    [](const auto& info) { return "texture_" + std::to_string(info.param.pnames.size()) + "d"; });
 
 TEST_F(TextureTest, SettersActOnTheBoundTexture) {
   Texture texture(TextureTarget::Texture3D);

@@ -125,7 +125,8 @@ TEST_P(SsaoKernelUseTest, OnlyTheFirstThirtyTwoSamplesCount) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, SsaoKernelUseTest,
                          ::testing::Values(KernelCase{0, 1.0f}, KernelCase{8, 0.649519f},
-                                           KernelCase{16, 0.353553f}, KernelCase{32, 0.0f}));
+                                           KernelCase{16, 0.353553f}, KernelCase{32, 0.0f}),
+                         [](const auto& info) { return std::to_string(info.param.occluding) + "_occluding"; });
 
 // Without geometry the normal is zero and cannot be normalised; such pixels
 // must come out unoccluded rather than undefined, or the blur would carry

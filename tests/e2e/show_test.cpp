@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "gltf_builder/gltf_builder.hpp"
+#include "support/scene_file.hpp"
 #include "support/program_run.hpp"
 
 namespace veltrane::testing {
@@ -82,7 +83,8 @@ TEST(Show, StartsUpWithItsLogLinesInOrderAndExitsOnEscape) {
 
 struct BadSceneCase {
   const char* name;
-  std::optional<std::string> bytes;
+  // The scene file's bytes (none: no file), made when the test runs.
+  std::optional<std::string> (*bytes)();
   const char* error_log;  // expected on the error stream before the report, or empty
   const char* cause;      // the stop's message
 };
@@ -91,7 +93,7 @@ class BadScene : public ::testing::TestWithParam<BadSceneCase> {};
 
 TEST_P(BadScene, EndsWithACleanReportAndStatusOne) {
   const auto& param = GetParam();
-  SceneFolder folder(param.bytes);
+  SceneFolder folder(param.bytes());
   XServer x(640, 480);
   ProgramRun run(program_path(), folder.root(), software_gl(x.display_setting()));
   ASSERT_EQ(run.wait(300s), 1) << run.out() << run.err();
@@ -103,16 +105,18 @@ TEST_P(BadScene, EndsWithACleanReportAndStatusOne) {
   EXPECT_EQ(run.out().find("Starting render loop..."), std::string::npos);
 }
 
-std::string sample(const char* name) {
-  return read_bytes(fs::path(VELTRANE_SAMPLES_DIR) / name);
+std::optional<std::string> box_sample() {
+  const fs::path path = fs::path(VELTRANE_SAMPLES_DIR) / "Box.glb";
+  EXPECT_TRUE(fs::exists(path)) << "the sample " << path << " is missing";
+  return read_bytes(path);
 }
 
 // A small valid file whose thousand textures share one 1x1 image.
-std::string thousand_textures() {
+std::optional<std::string> thousand_textures() {
   GltfBuilder b;
   b.textures_of_one_image(1000);
   b.scene({b.node("Mars")});
-  const auto path = b.write("thousand_textures");
+  const auto path = write_temp_glb(b, "thousand_textures");
   auto bytes = read_bytes(path);
   fs::remove(path);
   return bytes;
@@ -121,15 +125,15 @@ std::string thousand_textures() {
 INSTANTIATE_TEST_SUITE_P(
     Files, BadScene,
     ::testing::Values(
-        BadSceneCase{"missing", std::nullopt,
+        BadSceneCase{"missing", [] { return std::optional<std::string>(); },
                      "[ERROR] Error loading gltf file res/models/final/final.glb. Error: ",
                      "no scene to show: the scene file gave no scenes"},
-        BadSceneCase{"corrupt", std::string("glTF\x02\0\0\0garbage", 15),
+        BadSceneCase{"corrupt", [] { return std::optional(std::string("glTF\x02\0\0\0garbage", 15)); },
                      "[ERROR] Error loading gltf file res/models/final/final.glb. Error: ",
                      "no scene to show: the scene file gave no scenes"},
-        BadSceneCase{"without_mars", sample("Box.glb"), "",
+        BadSceneCase{"without_mars", box_sample, "",
                      "the current scene holds no object named \"Mars\""},
-        BadSceneCase{"too_many_textures", thousand_textures(),
+        BadSceneCase{"too_many_textures", thousand_textures,
                      "[ERROR] The 1000 textures would bring the texture units in use to 1019 with the 19 taken",
                      "The 1000 textures would bring the texture units in use to 1019 with the 19 taken after the "
                      "load, more than the "}),

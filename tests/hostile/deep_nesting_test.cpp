@@ -6,12 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "hostile/fixture.hpp"
 #include "scene/scene_manager.hpp"
+#include "support/case_name.hpp"
 #include "support/gl_test.hpp"
 #include "support/log_capture.hpp"
+#include "support/temp_file.hpp"
 
 namespace veltrane::testing::hostile {
 namespace {
@@ -35,15 +36,13 @@ TEST_P(DeeplyNestedDocument, IsAnImportFailure) {
   document[nlohmann::json::json_pointer(param.where)] =
       Fixture::raw(std::string(param.depth, '[') + std::string(param.depth, ']'));
   const Bytes bytes = fixture.with_json(document);
-  const auto path =
-      fs::temp_directory_path() / (std::to_string(::getpid()) + "_nested" + fs::path(param.sample).extension().string());
+  const auto path = test_temp_path("nested" + fs::path(param.sample).extension().string());
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
 
   LogCapture log;
   SceneManager manager;
   manager.load(path.string());
-  fs::remove(path);
   EXPECT_TRUE(manager.materials.empty());
   EXPECT_TRUE(manager.scenes.empty());
   EXPECT_TRUE(log.contains("Error loading gltf file " + path.string() +
@@ -53,7 +52,10 @@ TEST_P(DeeplyNestedDocument, IsAnImportFailure) {
 INSTANTIATE_TEST_SUITE_P(Files, DeeplyNestedDocument,
                          ::testing::Values(NestedCase{"Box.glb", "/nodes/0/extras", 100000},
                                            NestedCase{"Box.gltf", "/asset/extras", 100000},
-                                           NestedCase{"BoxAnimated.glb", "/asset/extras", 513}));
+                                           NestedCase{"BoxAnimated.glb", "/asset/extras", 513}),
+                         [](const auto& info) {
+                           return case_name(info.param.sample) + "_" + std::to_string(info.param.depth) + "_deep";
+                         });
 
 // Nesting that real documents use still loads.
 TEST_F(GlTest, ModeratelyNestedExtrasLoad) {
@@ -61,12 +63,11 @@ TEST_F(GlTest, ModeratelyNestedExtrasLoad) {
   nlohmann::json document = fixture.json;
   document["nodes"][0]["extras"] = Fixture::raw(std::string(500, '[') + std::string(500, ']'));
   const Bytes bytes = fixture.with_json(document);
-  const auto path = fs::temp_directory_path() / (std::to_string(::getpid()) + "_nested_ok.glb");
+  const auto path = test_temp_path("nested_ok.glb");
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
   SceneManager manager;
   manager.load(path.string());
-  fs::remove(path);
   EXPECT_EQ(manager.scenes.size(), 1u);
 }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,7 @@ struct Fixture {
 
   static Fixture read(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("the fixture " + path.string() + " is missing or unreadable");
     Fixture f{path.filename().string(), Bytes(std::istreambuf_iterator<char>(in), {}), std::nullopt, {}};
     if (path.extension() == ".glb") {
       f.container = Glb::parse(f.bytes);

@@ -1,7 +1,7 @@
 #pragma once
 
-// A running "load_check --serve": the harness process that keeps one OpenGL
-// context and checks each file in a forked child of its own, bounded in time
+// A running "load_check --serve": the harness process that checks each file
+// in a child of its own, which opens its own OpenGL context, bounded in time
 // and address space.
 
 #include <fcntl.h>
@@ -81,6 +81,8 @@ class HarnessServer {
   }
   HarnessServer(const HarnessServer&) = delete;
   HarnessServer& operator=(const HarnessServer&) = delete;
+
+  pid_t pid() const { return pid_; }
 
   // The last `bytes` of the server's own error stream.
   std::string error_tail(std::size_t bytes = 1500) const {

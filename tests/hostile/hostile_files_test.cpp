@@ -64,15 +64,18 @@ std::unique_ptr<HarnessServer> start_server(const std::vector<std::string>& warm
   return std::make_unique<HarnessServer>(args, environment);
 }
 
+// The sample models of tests/data/gltf-samples, each as .glb and .gltf, then
+// the demo's scene file. The list is written out rather than read from the
+// disk: a missing file fails its own tests instead of the listing.
 std::vector<fs::path> fixture_paths() {
+  const char* models[] = {"Box",        "BoxAnimated",          "Cameras",
+                          "SimpleMorph", "SimpleSkin",          "SimpleSparseAccessor",
+                          "TriangleWithoutIndices"};
   std::vector<fs::path> paths;
-  for (const auto& entry : fs::directory_iterator(VELTRANE_SAMPLES_DIR)) {
-    const auto extension = entry.path().extension();
-    if (extension == ".glb" || extension == ".gltf") paths.push_back(entry.path());
-  }
-  std::sort(paths.begin(), paths.end());
-  const fs::path scene = fs::path(VELTRANE_ASSET_ROOT) / "res/models/final/final.glb";
-  if (fs::exists(scene)) paths.push_back(scene);
+  for (const char* model : models)
+    for (const char* extension : {".glb", ".gltf"})
+      paths.push_back(fs::path(VELTRANE_SAMPLES_DIR) / (std::string(model) + extension));
+  paths.push_back(fs::path(VELTRANE_ASSET_ROOT) / "res/models/final/final.glb");
   return paths;
 }
 
@@ -226,7 +229,8 @@ fs::path known_path(const KnownFile& known) {
 TEST_P(KnownFiles, ServedCheckReportsTheLoadAsItEnds) {
   const auto& known = GetParam();
   const fs::path path = known_path(known);
-  if (std::string(known.name) == "final.glb" && !fs::exists(path)) GTEST_SKIP() << path << " is not generated";
+  const bool meant_to_be_missing = std::string(known.name) == "missing.glb";
+  ASSERT_TRUE(meant_to_be_missing || fs::exists(path)) << "the fixture " << path << " is missing";
   const auto server = start_server({});
   const auto record = server->check(path.string());
   ASSERT_TRUE(record.has_value()) << server->error_tail();
@@ -238,11 +242,27 @@ TEST_P(KnownFiles, ServedCheckReportsTheLoadAsItEnds) {
 TEST_P(KnownFiles, SingleFileRunEndsWithTheSameStatus) {
   const auto& known = GetParam();
   const fs::path path = known_path(known);
-  if (std::string(known.name) == "final.glb" && !fs::exists(path)) GTEST_SKIP() << path << " is not generated";
+  const bool meant_to_be_missing = std::string(known.name) == "missing.glb";
+  ASSERT_TRUE(meant_to_be_missing || fs::exists(path)) << "the fixture " << path << " is missing";
   const std::string command = std::string(VELTRANE_LOAD_CHECK_PATH) + " '" + path.string() + "' >/dev/null 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), known.status);
+}
+
+// The server forks its workers, so it must never hold an OpenGL context: it
+// has not even loaded a driver once a file has been checked.
+TEST(HarnessServerProcess, LoadsNoOpenGlDriver) {
+  const auto server = start_server({});
+  const auto record = server->check((fs::path(VELTRANE_SAMPLES_DIR) / "Box.glb").string());
+  ASSERT_TRUE(record.has_value()) << server->error_tail();
+  EXPECT_EQ(outcome_of(record->out), "loaded") << record->out << record->err;
+  std::ifstream maps("/proc/" + std::to_string(server->pid()) + "/maps");
+  ASSERT_TRUE(maps.is_open());
+  std::string driver;
+  for (std::string line; driver.empty() && std::getline(maps, line);)
+    if (line.find("_dri.so") != std::string::npos) driver = line;
+  EXPECT_EQ(driver, "") << "the server has loaded a driver";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -20,9 +20,10 @@
 #include "render/stars2/stars2_pass.hpp"
 #include "render/volume/bounding_box_pass.hpp"
 #include "render/volume/raycast_pass.hpp"
-#include "scene/gltf_builder.hpp"
+#include "gltf_builder/gltf_builder.hpp"
 #include "scene/scene_object.hpp"
 #include "support/gl_test.hpp"
+#include "support/scene_file.hpp"
 
 namespace veltrane {
 namespace {
@@ -31,12 +32,12 @@ using testing::GlCall;
 
 // Mars and a rocket whose plume moves along x by one unit a second.
 std::string small_show_scene() {
-  testing::GltfBuilder b;
+  tools::GltfBuilder b;
   const int plume = b.node("RocketPlume");
   b.animation(plume, "translation", b.floats({0.0f, 10.0f}, TINYGLTF_TYPE_SCALAR, 1),
               b.floats({0, 0, 0, 10, 0, 0}, TINYGLTF_TYPE_VEC3, 3));
   b.scene({b.node("Mars"), b.node("Rocket", {plume})});
-  return b.write("small_show");
+  return testing::write_temp_glb(b, "small_show");
 }
 
 // The position of the first call, made while `program` is current, that

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <fmt/format.h>
 
 #include "core/duration.hpp"
 #include "particles/plume.hpp"
+#include "support/case_name.hpp"
 
 namespace veltrane::particles {
 namespace {
@@ -47,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Times, PlumeTimeline,
                                            TimelineCase{55.0f, 200'000.0f, true, 0.5f, 0.03f},
                                            TimelineCase{56.0f, 200'000.0f, true, 0.01f, 0.01f},
                                            TimelineCase{57.0f, 0.0f, true, 0.01f, 0.01f},
-                                           TimelineCase{90.0f, 0.0f, true, 0.01f, 0.01f}));
+                                           TimelineCase{90.0f, 0.0f, true, 0.01f, 0.01f}),
+                         [](const auto& info) { return veltrane::testing::case_name(fmt::format("at_{}_s", info.param.t)); });
 
 TEST(PlumeChange, NoPlumeChangesNothing) {
   std::vector<Emitter> emitters;

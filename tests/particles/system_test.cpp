@@ -140,7 +140,11 @@ TEST_P(LiveCount, IsSurvivorsPlusEmittedCappedAtCapacity) {
 INSTANTIATE_TEST_SUITE_P(Cases, LiveCount,
                          ::testing::Values(CountCase{100, 50, 150}, CountCase{200, 100, 256},
                                            CountCase{300, 0, 256}, CountCase{0, 256, 256},
-                                           CountCase{64, 64, 128}, CountCase{100'000, 1, 256}));
+                                           CountCase{64, 64, 128}, CountCase{100'000, 1, 256}),
+                         [](const auto& info) {
+                           return "bursts_of_" + std::to_string(info.param.first_burst) + "_then_" +
+                                  std::to_string(info.param.second_burst);
+                         });
 
 // Counts that rise and fall across many work groups: after every step, exactly
 // the slots below the live count hold live particles.

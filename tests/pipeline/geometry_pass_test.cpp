@@ -5,6 +5,7 @@
 #include <array>
 
 #include "gltf_builder/gltf_builder.hpp"
+#include "support/scene_file.hpp"
 #include "render/pipeline.hpp"
 #include "scene/scene_manager.hpp"
 #include "support/gl_test.hpp"
@@ -194,7 +195,7 @@ std::string write_triangle_scene() {
   node.translation = {0, 0, -0.75};
   node.extras = tinygltf::Value(tinygltf::Value::Object{{"RenderPass", tinygltf::Value(std::string("particlerenderpass"))}});
   gltf.scene({drawn, particles_only});
-  return gltf.write("geometry_pass_triangle");
+  return write_temp_glb(gltf, "geometry_pass_triangle");
 }
 
 TEST_F(GeometryPassTest, TriangleFillsEveryLayer) {

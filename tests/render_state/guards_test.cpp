@@ -61,7 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, CullFaceGuardTest,
     ::testing::Values(CullCase{GL_FRONT, CullFace::Front, {}, {}}, CullCase{GL_BACK, CullFace::Back, {}, {}},
                       CullCase{GL_BACK, CullFace::Front, {"glCullFace(" + FRONT + ")"}, {"glCullFace(" + BACK + ")"}},
-                      CullCase{GL_FRONT, CullFace::Back, {"glCullFace(" + BACK + ")"}, {"glCullFace(" + FRONT + ")"}}));
+                      CullCase{GL_FRONT, CullFace::Back, {"glCullFace(" + BACK + ")"}, {"glCullFace(" + FRONT + ")"}}),
+    [](const auto& info) {
+      return std::string(info.param.before == GL_FRONT ? "front" : "back") + "_culled_wants_" +
+             (info.param.wanted == CullFace::Front ? "front" : "back");
+    });
 
 class GuardTest : public testing::GlTest {
  protected:

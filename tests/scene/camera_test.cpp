@@ -45,6 +45,7 @@ TEST(Camera, QuarterTurnProjection) {
 }
 
 struct BadCamera {
+  const char* name;
   Camera camera;
   std::string message;
 };
@@ -58,15 +59,17 @@ TEST_P(CameraChecks, StopWithTheFirstFailingCondition) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CameraChecks,
     ::testing::Values(
-        BadCamera{{0, 1, 1, 3}, "The vertical field of view cannot be below zero, found: 0"},
-        BadCamera{{-1, 0, 0, 0}, "The vertical field of view cannot be below zero, found: -1"},
-        BadCamera{{4, 1, 1, 3},
+        BadCamera{"zero_field_of_view", {0, 1, 1, 3}, "The vertical field of view cannot be below zero, found: 0"},
+        BadCamera{"all_zero_but_a_negative_field_of_view", {-1, 0, 0, 0},
+                  "The vertical field of view cannot be below zero, found: -1"},
+        BadCamera{"field_of_view_above_a_half_turn", {4, 1, 1, 3},
                   "The vertical field of view cannot be greater than a half turn, found: 4"},
-        BadCamera{{1, 0, 1, 3}, "The absolute aspect ratio cannot be zero, found: 0"},
-        BadCamera{{1, 1, 0, 3}, "The near plane distance cannot be below zero, found: 0"},
-        BadCamera{{1, 1, 1, -2}, "The far plane distance cannot be below zero, found: -2"},
-        BadCamera{{1, 1, 2, 2},
-                  "The far plane and near plane are too close, found: far: 2, near: 2"}));
+        BadCamera{"zero_aspect_ratio", {1, 0, 1, 3}, "The absolute aspect ratio cannot be zero, found: 0"},
+        BadCamera{"zero_near_plane", {1, 1, 0, 3}, "The near plane distance cannot be below zero, found: 0"},
+        BadCamera{"negative_far_plane", {1, 1, 1, -2}, "The far plane distance cannot be below zero, found: -2"},
+        BadCamera{"far_plane_at_the_near_plane", {1, 1, 2, 2},
+                  "The far plane and near plane are too close, found: far: 2, near: 2"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Camera, NegativeAspectRatioIsAccepted) {
   const glm::mat4 p = Camera{1, -2, 1, 3}.perspective();

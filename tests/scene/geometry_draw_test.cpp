@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "gltf_builder/gltf_builder.hpp"
+#include "support/scene_file.hpp"
 #include "mesh/screen_triangle.hpp"
 #include "mesh/simple.hpp"
 #include "render/deferred/geometry_shader.hpp"
@@ -16,6 +17,7 @@ namespace veltrane {
 namespace {
 
 using testing::expect_near;
+using testing::write_temp_glb;
 using tools::GltfBuilder;
 
 constexpr int SIZE = 16;
@@ -90,7 +92,7 @@ class GeometryDrawTest : public testing::GlTest {
 
   // Loads the document and draws its scene into the G-buffer.
   void load_and_draw(const GltfBuilder& b, const std::string& name, SceneManager& manager) {
-    manager.load(b.write(name));
+    manager.load(write_temp_glb(b, name));
     ASSERT_EQ(manager.scenes.size(), 1u);
     draw(manager);
   }
@@ -156,7 +158,7 @@ TEST_F(GeometryDrawTest, ObjectsTakePartByTheirTagAndChildrenByTheirOwn) {
   b.model.nodes[static_cast<std::size_t>(child)].mesh = 0;
   b.model.nodes[0].children = {child};
   SceneManager manager;
-  manager.load(b.write("geometry_tags"));
+  manager.load(write_temp_glb(b, "geometry_tags"));
   ASSERT_EQ(manager.scenes.size(), 1u);
   EXPECT_EQ(manager.scenes[0].objects[0].read()->render_pass, RenderPass::None);
   const GBuffer g;

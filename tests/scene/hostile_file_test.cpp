@@ -10,6 +10,7 @@
 
 #include "fatal_expect.hpp"
 #include "gltf_builder/gltf_builder.hpp"
+#include "support/scene_file.hpp"
 #include "scene/scene_manager.hpp"
 #include "support/gl_test.hpp"
 #include "support/log_capture.hpp"
@@ -18,6 +19,7 @@ namespace veltrane {
 namespace {
 
 using testing::fatal_message;
+using testing::write_temp_glb;
 using tools::GltfBuilder;
 using testing::LogCapture;
 
@@ -53,7 +55,7 @@ class HostileFiles : public testing::GlTest, public ::testing::WithParamInterfac
 
 TEST_F(HostileFiles, TheUnspoiledDocumentLoads) {
   SceneManager manager;
-  manager.load(whole_document().write("hostile_intact"));
+  manager.load(write_temp_glb(whole_document(), "hostile_intact"));
   ASSERT_EQ(manager.scenes.size(), 1u);
   EXPECT_EQ(manager.scenes[0].point_light_objects.size(), 1u);
   EXPECT_EQ(manager.position_animators.size(), 1u);
@@ -69,7 +71,7 @@ TEST_F(HostileFiles, PrimitivesSharingOneLargeIndexViewLoad) {
   primitives[0].indices = b.accessor(view, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR, 3);
   primitives.resize(600, primitives[0]);
   SceneManager manager;
-  manager.load(b.write("hostile_shared_index_view"));
+  manager.load(write_temp_glb(b, "hostile_shared_index_view"));
   ASSERT_EQ(manager.meshes.size(), 1u);
   EXPECT_EQ(manager.meshes[0]->primitives.size(), 600u);
 }
@@ -77,7 +79,7 @@ TEST_F(HostileFiles, PrimitivesSharingOneLargeIndexViewLoad) {
 TEST_P(HostileFiles, EndInAStopThatNamesTheProblem) {
   auto b = whole_document();
   GetParam().spoil(b);
-  const auto path = b.write("hostile_" + GetParam().name);
+  const auto path = write_temp_glb(b, "hostile_" + GetParam().name);
   const LogCapture log;
   SceneManager manager;
   if (GetParam().stop.empty()) {
@@ -179,7 +181,7 @@ class DamagedFiles : public testing::GlTest {
 };
 
 TEST_F(DamagedFiles, TruncatedAtEveryChunkBoundaryFailsTheImport) {
-  const auto path = whole_document().write("truncated");
+  const auto path = write_temp_glb(whole_document(), "truncated");
   const auto whole = bytes_of(path);
   for (std::size_t keep : {std::size_t(0), std::size_t(11), std::size_t(20), whole.size() / 2, whole.size() - 1}) {
     SCOPED_TRACE(keep);
@@ -188,7 +190,7 @@ TEST_F(DamagedFiles, TruncatedAtEveryChunkBoundaryFailsTheImport) {
 }
 
 TEST_F(DamagedFiles, GarbageFailsTheImport) {
-  const auto path = whole_document().write("garbage");
+  const auto path = write_temp_glb(whole_document(), "garbage");
   std::vector<char> garbage(4096);
   for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 7919u) >> 3);
   expect_import_error(rewrite(path, garbage));
@@ -203,7 +205,7 @@ TEST_F(DamagedFiles, ImageViewPastItsBufferFailsTheImport) {
   b.model.images[0].image.clear();
   b.model.images[0].bufferView = view;
   b.model.images[0].mimeType = "image/png";
-  expect_import_error(b.write("image_view"));
+  expect_import_error(write_temp_glb(b, "image_view"));
 }
 
 }  // namespace

@@ -153,7 +153,8 @@ TEST_P(PrimitiveIndices, UploadExactlyTheAccessorsIndices) {
 
 INSTANTIATE_TEST_SUITE_P(Types, PrimitiveIndices,
                          ::testing::Values(IndexCase{TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, 2, GL_UNSIGNED_SHORT},
-                                           IndexCase{TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, 4, GL_UNSIGNED_INT}));
+                                           IndexCase{TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, 4, GL_UNSIGNED_INT}),
+                         [](const auto& info) { return std::to_string(info.param.bytes * 8) + "_bit"; });
 
 struct RejectCase {
   std::string name;

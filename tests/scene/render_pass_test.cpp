@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <iterator>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "support/log_capture.hpp"
 
@@ -53,7 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"All ", RenderPass::None, true}, NameCase{"Everything", RenderPass::None, true},
         NameCase{"\xC3\x84ll", RenderPass::None, true},
         // A malformed sequence matches nothing and is shown as received.
-        NameCase{"A\xFFll", RenderPass::None, true}));
+        NameCase{"A\xFFll", RenderPass::None, true}),
+    [](const auto& info) {
+      // Letters and digits as they are, any other byte by its code.
+      std::string name;
+      for (const unsigned char c : info.param.name)
+        name += std::isalnum(c) ? std::string(1, static_cast<char>(c)) : fmt::format("_x{:02X}", c);
+      return name.empty() ? std::string("empty") : name;
+    });
 
 // The fourteen kinds with their stored values and text forms, written out:
 // a misspelt or reordered name in the table of names shows here.

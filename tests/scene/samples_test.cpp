@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -30,11 +31,19 @@ struct Sample {
 };
 
 class Samples : public testing::GlTest,
-                public ::testing::WithParamInterface<std::tuple<Sample, std::string>> {};
+                public ::testing::WithParamInterface<std::tuple<Sample, std::string>> {
+ protected:
+  // The path of a file of tests/data/gltf-samples; a missing one fails the test by name.
+  static std::string sample_path(const std::string& file) {
+    const std::string path = std::string(VELTRANE_SAMPLES_DIR) + "/" + file;
+    EXPECT_TRUE(std::filesystem::exists(path)) << "the sample " << path << " is missing";
+    return path;
+  }
+};
 
 TEST_P(Samples, LoadWithTheirCountsOrStopAsTheyMust) {
   const auto& [sample, extension] = GetParam();
-  const std::string path = std::string(VELTRANE_SAMPLES_DIR) + "/" + sample.model + extension;
+  const std::string path = sample_path(sample.model + extension);
   const LogCapture log;
   SceneManager manager;
   if (!sample.stop.empty()) {
@@ -72,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Samples, BoxAnimatedPlaysItsChannels) {
   SceneManager manager;
-  manager.load(std::string(VELTRANE_SAMPLES_DIR) + "/BoxAnimated.glb");
+  manager.load(sample_path("BoxAnimated.glb"));
   EXPECT_EQ(manager.rotation_animators.size(), 1u);
   EXPECT_EQ(manager.position_animators.size(), 1u);
 }
@@ -80,14 +89,14 @@ TEST_F(Samples, BoxAnimatedPlaysItsChannels) {
 TEST_F(Samples, SimpleMorphSkipsItsWeightsChannel) {
   const LogCapture log;
   SceneManager manager;
-  manager.load(std::string(VELTRANE_SAMPLES_DIR) + "/SimpleMorph.glb");
+  manager.load(sample_path("SimpleMorph.glb"));
   EXPECT_TRUE(log.contains("MorphTargetWeights not supported. Skipping..."));
 }
 
 TEST_F(Samples, SimpleSkinSkipsJointsAndWeights) {
   const LogCapture log;
   SceneManager manager;
-  manager.load(std::string(VELTRANE_SAMPLES_DIR) + "/SimpleSkin.glb");
+  manager.load(sample_path("SimpleSkin.glb"));
   EXPECT_TRUE(log.contains("Joints are not supported! Skipping..."));
   EXPECT_TRUE(log.contains("Weights are not supported! Skipping..."));
 }

@@ -6,12 +6,14 @@
 
 #include "fatal_expect.hpp"
 #include "gltf_builder/gltf_builder.hpp"
+#include "support/scene_file.hpp"
 #include "support/gl_test.hpp"
 #include "support/log_capture.hpp"
 
 namespace veltrane {
 namespace {
 
+using testing::write_temp_glb;
 using tools::GltfBuilder;
 using testing::LogCapture;
 
@@ -38,7 +40,7 @@ TEST_F(SceneManagerTest, LogsTheNineCountsInLoadOrder) {
   b.scene({b.node("B")});
   const LogCapture log;
   SceneManager manager;
-  manager.load(b.write("counts"));
+  manager.load(write_temp_glb(b, "counts"));
   EXPECT_EQ(manager_lines(log, spdlog::level::debug),
             (std::vector<std::string>{"Buffers: 1", "Images: 2", "Nodes: 2", "Textures: 2", "Materials: 3",
                                       "Meshes: 1", "Cameras: 1", "Animations: 0", "Scenes: 2"}));
@@ -54,7 +56,7 @@ TEST_F(SceneManagerTest, DefaultMaterialComesLastAndServesPrimitivesWithoutOne) 
   GltfBuilder b;
   b.triangle_mesh();
   SceneManager manager;
-  manager.load(b.write("default_material"));
+  manager.load(write_temp_glb(b, "default_material"));
   ASSERT_EQ(manager.materials.size(), 1u);
   const auto& material = *manager.materials.back();
   EXPECT_EQ(material.albedo, glm::vec4(1.0f));
@@ -79,7 +81,7 @@ TEST_F(SceneManagerTest, TexturesTakeConsecutiveUnitsWithMipmapsAndMaterialsShar
   b.model.materials.emplace_back();
   const auto first = NEXT_TEXTURE_UNIT.load();
   SceneManager manager;
-  manager.load(b.write("units"));
+  manager.load(write_temp_glb(b, "units"));
   ASSERT_EQ(manager.textures.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(manager.textures[i]->unit(), first + i);
@@ -143,7 +145,7 @@ TEST_F(SceneManagerTest, AnimationChannelsBecomeAnimatorsAndMorphWeightsAreSkipp
   add_animation({{"translation", positions}, {"scale", positions}});
   const LogCapture log;
   SceneManager manager;
-  manager.load(b.write("animations"));
+  manager.load(write_temp_glb(b, "animations"));
   EXPECT_EQ(manager_lines(log, spdlog::level::info),
             std::vector<std::string>{"MorphTargetWeights not supported. Skipping..."});
   ASSERT_EQ(manager.position_animators.size(), 2u);
@@ -181,7 +183,7 @@ TEST_F(SceneManagerTest, AnimatorsSampleAsTheirSamplersInterpolate) {
   b.model.animations.back().samplers[0].interpolation = "CUBICSPLINE";
   b.animation(0, "rotation", times, b.floats({0, 0, 0, 1, 0, 0, 1, 0}, TINYGLTF_TYPE_VEC4, 4));
   SceneManager manager;
-  manager.load(b.write("interpolations"));
+  manager.load(write_temp_glb(b, "interpolations"));
   ASSERT_EQ(manager.position_animators.size(), 1u);
   ASSERT_EQ(manager.scale_animators.size(), 1u);
   ASSERT_EQ(manager.rotation_animators.size(), 1u);
@@ -216,7 +218,7 @@ TEST_F(SceneManagerTest, AnimationDataHonoursTheViewStride) {
   const int positions = b.accessor(view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, 2);
   b.animation(0, "translation", times, positions);
   SceneManager manager;
-  manager.load(b.write("stride"));
+  manager.load(write_temp_glb(b, "stride"));
   ASSERT_EQ(manager.position_animators.size(), 1u);
   EXPECT_EQ(manager.position_animators[0].read()->out_buffer[1], glm::vec3(4, 5, 6));
 }

@@ -113,6 +113,7 @@ TEST(SceneObjectBuild, MatrixNodeDecomposesIntoTheSameTransform) {
 }
 
 struct ExtrasCase {
+  const char* name;
   std::optional<std::string> extras;
   RenderPass expected;
   bool warns;
@@ -130,16 +131,17 @@ TEST_P(RenderPassFromExtras, TagsTheObject) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RenderPassFromExtras,
-    ::testing::Values(ExtrasCase{std::nullopt, RenderPass::All, false},
-                      ExtrasCase{R"({"RenderPass": "deferredpbrgeometrypass"})", RenderPass::DeferredPbrGeometryPass,
-                                 false},
-                      ExtrasCase{R"({"RenderPass": "None"})", RenderPass::None, false},
-                      ExtrasCase{R"({"renderpass": "None"})", RenderPass::All, false},
-                      ExtrasCase{R"({"RenderPass": 3})", RenderPass::All, false},
-                      ExtrasCase{R"({"RenderPass": "None")", RenderPass::All, false},
-                      ExtrasCase{R"(["RenderPass", "None"])", RenderPass::All, false},
-                      ExtrasCase{R"("None")", RenderPass::All, false},
-                      ExtrasCase{R"({"RenderPass": "Sky"})", RenderPass::None, true}));
+    ::testing::Values(ExtrasCase{"no_extras", std::nullopt, RenderPass::All, false},
+                      ExtrasCase{"lower_case_pass", R"({"RenderPass": "deferredpbrgeometrypass"})",
+                                 RenderPass::DeferredPbrGeometryPass, false},
+                      ExtrasCase{"none", R"({"RenderPass": "None"})", RenderPass::None, false},
+                      ExtrasCase{"lower_case_key", R"({"renderpass": "None"})", RenderPass::All, false},
+                      ExtrasCase{"number", R"({"RenderPass": 3})", RenderPass::All, false},
+                      ExtrasCase{"unclosed_object", R"({"RenderPass": "None")", RenderPass::All, false},
+                      ExtrasCase{"array", R"(["RenderPass", "None"])", RenderPass::All, false},
+                      ExtrasCase{"bare_string", R"("None")", RenderPass::All, false},
+                      ExtrasCase{"unknown_pass", R"({"RenderPass": "Sky"})", RenderPass::None, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SceneObjectBuild, ReadsTheTagFromTheNodeExtras) {
   GltfBuilder b;

@@ -10,6 +10,7 @@
 #include "buffer/texture.hpp"
 #include "fatal_expect.hpp"
 #include "gltf_builder/gltf_builder.hpp"
+#include "support/scene_file.hpp"
 #include "main/demo.hpp"
 #include "scene/scene_manager.hpp"
 #include "support/gl_test.hpp"
@@ -18,6 +19,7 @@
 namespace veltrane {
 namespace {
 
+using testing::write_temp_glb;
 using tools::GltfBuilder;
 
 // A small valid file: `count` textures that all show one 1x1 image.
@@ -25,7 +27,7 @@ std::string textures_sharing_one_image(std::size_t count, const std::string& nam
   GltfBuilder b;
   b.textures_of_one_image(count);
   b.scene({b.node("Only")});
-  return b.write(name);
+  return write_temp_glb(b, name);
 }
 
 class SceneTextureUnits : public testing::GlTest {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "scene_file.hpp"
+#include "support/temp_file.hpp"
 
 namespace veltrane::testing::scenefile {
 namespace {
@@ -29,8 +30,7 @@ int generate(const std::filesystem::path& out) {
 }
 
 TEST(SceneFileGenerator, EveryRunWritesTheBuiltBytes) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "scene_gen_runs";
-  std::filesystem::remove_all(dir);
+  const auto dir = test_temp_path("scene_gen_runs");
   ASSERT_EQ(generate(dir / "a" / "final.glb"), 0);
   ASSERT_EQ(generate(dir / "b" / "final.glb"), 0);
   const auto built = bytes_of(built_scene_path());
@@ -41,8 +41,7 @@ TEST(SceneFileGenerator, EveryRunWritesTheBuiltBytes) {
 }
 
 TEST(SceneFileGenerator, FailsWithoutLeavingAFileWhenItCannotWrite) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "scene_gen_blocked";
-  std::filesystem::remove_all(dir);
+  const auto dir = test_temp_path("scene_gen_blocked");
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "res") << "a file where a folder is needed";
   EXPECT_EQ(generate(dir / "res" / "final.glb"), 1);

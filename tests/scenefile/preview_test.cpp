@@ -8,13 +8,13 @@
 #include <stb_image.h>
 
 #include "scene_file.hpp"
+#include "support/temp_file.hpp"
 
 namespace veltrane::testing::scenefile {
 namespace {
 
 TEST(ScenePreview, DrawsTheRocketInTheMiddleOfTheLandingFrame) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "scene_preview";
-  std::filesystem::remove_all(dir);
+  const auto dir = test_temp_path("scene_preview");
   const std::string command = std::string("'") + VELTRANE_PREVIEW_PATH + "' '" +
                               built_scene_path().string() + "' '" + dir.string() + "' 52 >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);

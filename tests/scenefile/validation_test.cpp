@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "scene_file.hpp"
+#include "support/temp_file.hpp"
 
 namespace veltrane::testing::scenefile {
 namespace {
@@ -27,9 +28,12 @@ std::pair<int, std::string> run(const std::string& command) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
+std::string validator_command(const std::string& argument) {
+  return "node '" + (kValidatorDir / "validate.js").string() + "' '" + argument + "'";
+}
+
 nlohmann::json validate(const std::filesystem::path& file) {
-  const auto [status, out] =
-      run("node '" + (kValidatorDir / "validate.js").string() + "' '" + file.string() + "'");
+  const auto [status, out] = run(validator_command(file.string()));
   EXPECT_EQ(status, 0) << out;
   return nlohmann::json::parse(out, nullptr, false);
 }
@@ -37,8 +41,9 @@ nlohmann::json validate(const std::filesystem::path& file) {
 class SceneFileValidation : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(std::filesystem::exists(kValidatorDir / "node_modules/gltf-validator"))
-        << "the glTF validator is not installed: run scripts/install-deps.sh";
+    const auto [status, out] = run(validator_command("--version") + " 2>&1");
+    ASSERT_EQ(status, 0) << "the glTF validator in " << kValidatorDir
+                         << " does not run (the build installs it): " << out;
   }
 };
 
@@ -58,7 +63,7 @@ TEST_F(SceneFileValidation, HasNoErrorsOrWarnings) {
 // The check itself must be able to fail: a document that breaks the
 // standard is reported with errors.
 TEST_F(SceneFileValidation, ReportsErrorsOfABrokenDocument) {
-  const auto broken = std::filesystem::path(::testing::TempDir()) / "broken.gltf";
+  const auto broken = test_temp_path("broken.gltf");
   {
     std::ofstream out(broken);
     out << R"({"asset":{"version":"2.0"},"nodes":[{"mesh":3}],"scenes":[{"nodes":[0,0]}]})";

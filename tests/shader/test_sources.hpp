@@ -76,22 +76,24 @@ void main() {
 }
 )";
 
-// The structures of the lighting program; only the first `point_lights_read`
-// point lights are read, so the driver drops the others.
-inline std::string lighting_fragment(int point_lights_read = 6) {
+// The structures of the lighting program, with `point_lights` point lights
+// declared (the program's wrapper loads six), all of them read. A missing item
+// is absent from the source: a driver may keep the members of an array that
+// are never read, so leaving them unread is no way to make them fail.
+inline std::string lighting_fragment(int point_lights = 6) {
+  const std::string count = std::to_string(point_lights);
   return std::string(R"(#version 460 core
 struct PointLight { vec3 position; vec3 intensity; };
 struct DirectionalLight { vec3 direction; vec3 intensity; };
 struct SpotLight { vec3 position; vec3 direction; vec3 intensity; float outerAngle; float innerAngle; };
-uniform PointLight pointLights[6];
+uniform PointLight pointLights[)") + count + R"(];
 uniform DirectionalLight directionalLights[6];
 uniform SpotLight spotLights[6];
 uniform DirectionalLight sun;
 out vec4 fragColor;
 void main() {
   vec3 sum = sun.direction + sun.intensity;
-  for (int i = 0; i < )") +
-         std::to_string(point_lights_read) + R"(; ++i) sum += pointLights[i].position * pointLights[i].intensity;
+  for (int i = 0; i < )" + count + R"(; ++i) sum += pointLights[i].position * pointLights[i].intensity;
   for (int i = 0; i < 6; ++i) {
     sum += directionalLights[i].direction * directionalLights[i].intensity;
     sum += spotLights[i].position + spotLights[i].direction + spotLights[i].intensity

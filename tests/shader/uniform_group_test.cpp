@@ -161,7 +161,7 @@ TEST_F(UniformGroups, TwoMemberLightArraysUploadTwoVectorsPerItem) {
 }
 
 TEST_F(UniformGroups, ArrayLoadReportsTheFirstMemberOfTheFirstFailingItem) {
-  // The last point light is never read, so the driver dropped all its members.
+  // The program declares five point lights: the sixth has no members at all.
   const ShaderProgram partial = build(PLAIN_VERTEX, lighting_fragment(5));
   const auto points = PointLights::load(partial, "pointLights");
   ASSERT_FALSE(points);

@@ -37,8 +37,8 @@ struct TestLightingShader {
   }
 };
 
-std::string lighting_with_texture(int point_lights_read) {
-  std::string source = lighting_fragment(point_lights_read);
+std::string lighting_with_texture(int point_lights) {
+  std::string source = lighting_fragment(point_lights);
   source.insert(source.find("out vec4"), "uniform sampler2D albedoTexture;\n");
   source.insert(source.rfind('}'), "  fragColor += texture(albedoTexture, vec2(0.5));\n");
   return source;

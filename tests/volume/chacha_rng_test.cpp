@@ -41,7 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
                         "5032ec38bbc5da98ee0c6f568b872a65a08abf251deb21bb4b56e5d8821e68aa"},
         KeystreamVector{10, 0,
                         "76b8e0ada0f13d90405d6ae55386bd28bdd219b8a08ded1aa836efcc8b770dc7"
-                        "da41597c5157488d7724e03fb8d84a376a43b8f41518a11cc387b669b2ee6586"}));
+                        "da41597c5157488d7724e03fb8d84a376a43b8f41518a11cc387b669b2ee6586"}),
+    [](const auto& info) {
+      return std::to_string(2 * info.param.double_rounds) + "_rounds_block_" + std::to_string(info.param.counter);
+    });
 
 TEST(ChaCha8Rng, StreamsTheKeystreamWordsAcrossRefills) {
   ChaChaKey key = chacha_key_from_seed(42);

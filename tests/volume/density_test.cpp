@@ -97,7 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
                       VoxelCase{128, 128, 8, 0.94375},  // d = 51.5625
                       VoxelCase{100, 150, 110, 1.0},    // asymmetric, inside the ball
                       VoxelCase{0, 0, 0, 0.0}, VoxelCase{255, 255, 255, 0.0},
-                      VoxelCase{0, 255, 0, 0.0}));
+                      VoxelCase{0, 255, 0, 0.0}),
+    [](const auto& info) {
+      return "voxel_" + std::to_string(info.param.x) + "_" + std::to_string(info.param.y) + "_" +
+             std::to_string(info.param.z);
+    });
 
 class FilledVolumeTest : public NoiseTest {
  protected:

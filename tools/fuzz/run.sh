@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${BUILD_DIR:-build-fuzz}
-SAMPLES=${VELTRANE_SAMPLES_DIR:-$(pwd)/../shared/gltf-samples}
+SAMPLES=${VELTRANE_SAMPLES_DIR:-$(pwd)/tests/data/gltf-samples}
 
 # Debian's gcc plugin of AFL++ refuses the installed gcc, so the target is
 # instrumented by afl-g++'s assembler mode.

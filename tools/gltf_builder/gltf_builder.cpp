@@ -1,6 +1,5 @@
 #include "gltf_builder/gltf_builder.hpp"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -225,14 +224,11 @@ std::vector<unsigned char> GltfBuilder::glb() const {
   return {bytes.begin(), bytes.end()};
 }
 
-std::string GltfBuilder::write(const std::string& name) const {
-  const auto path =
-      (std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_" + name + ".glb")).string();
+void GltfBuilder::save(const std::filesystem::path& path) const {
   const auto bytes = glb();
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("failed to write " + path);
-  return path;
+  if (!out) throw std::runtime_error("failed to write " + path.string());
 }
 
 }  // namespace veltrane::tools

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -87,9 +88,8 @@ class GltfBuilder {
   // The whole document as .glb bytes. A buffer without bytes makes an
   // invalid file, so a document without data is written without one.
   std::vector<unsigned char> glb() const;
-  // Writes glb() as a file named after the process and `name` in the
-  // temporary folder; returns its path.
-  std::string write(const std::string& name) const;
+  // Writes glb() to the file at `path`.
+  void save(const std::filesystem::path& path) const;
 
  private:
   void set_bounds(int accessor, const float* values, std::size_t count, std::size_t components);

@@ -5,28 +5,37 @@
 //   context). The last line on the standard output names the outcome.
 //
 // load_check --serve TIME_LIMIT_MS ADDRESS_SPACE_MB [WARM_UP_FILE...]
-//   Opens the context once and checks the warm-up files in this process (so
-//   that the driver has compiled its shader variants for their vertex
-//   layouts), then reads file paths from the standard input, one a line, and
-//   checks each in a forked child bounded in time and (unless 0) in address
-//   space: a suite of thousands of files pays for the driver, the context and
-//   the shader compiles once. For each path it writes
+//   Reads file paths from the standard input, one a line, and has a worker
+//   process check each, bounded in time and (unless 0) in address space. For
+//   each path it writes
 //   "RESULT <exited|signalled|timeout> <status or signal> <out bytes> <err bytes>\n"
-//   followed by the child's standard output and error.
+//   followed by the check's standard output and error. "exited" with the
+//   check's status when the worker lives on or exited; a check that crashes,
+//   hangs or ends the worker otherwise ends it, and the next file gets a new
+//   worker.
+//   The server itself never opens an OpenGL context: a process that forks
+//   while it holds one leaves the driver's threads and device state half
+//   alive in the child, which hangs on some drivers. Each worker opens its
+//   own, builds the geometry program and checks the warm-up files (so that
+//   the driver has compiled its shader variants for their vertex layouts)
+//   before its first file: a suite of thousands of files pays for the
+//   driver, the context and the shader compiles once per worker. The server
+//   ends with status 2 when a worker cannot prepare itself.
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "application/hidden_window.hpp"
 #include "core/log.hpp"
-#include "load_check/bounded_child.hpp"
+#include "load_check/bounded_worker.hpp"
 #include "load_check/scene_check.hpp"
 
 namespace {
@@ -51,16 +60,37 @@ const char* kind_name(ChildEnd::Kind kind) {
   return "?";
 }
 
-// The records go to the original standard output; the log lines of the
-// warm-up and of this process go nowhere.
-int serve(SceneChecker& checker, const ChildLimits& limits, std::FILE* records) {
+int serve(const std::vector<std::string>& warm_up, const ChildLimits& limits) {
+  // A worker that dies before it reads its file must not end the server.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::unique_ptr<SceneChecker> checker;  // the worker's own, made by `prepare`
+  const auto prepare = [&] {
+    if (veltrane::open_hidden_gl_window("load_check") == nullptr) std::_Exit(2);
+    checker = std::make_unique<SceneChecker>(/*draw=*/true);
+    for (const auto& file : warm_up) checker->check(file);
+  };
+  const auto check = [&](const std::string& path) {
+    const auto result = checker->check(path);
+    std::fflush(stderr);
+    std::printf("%s\n", outcome_line(result).c_str());
+    return exit_status(result);
+  };
+
+  std::unique_ptr<BoundedWorker> worker;
   std::string path;
   while (std::getline(std::cin, path)) {
-    const ChildEnd end = run_bounded([&] { check_and_exit(checker, path); }, limits);
-    std::fprintf(records, "RESULT %s %d %zu %zu\n", kind_name(end.kind), end.code, end.out.size(), end.err.size());
-    std::fwrite(end.out.data(), 1, end.out.size(), records);
-    std::fwrite(end.err.data(), 1, end.err.size(), records);
-    std::fflush(records);
+    if (!worker || !worker->alive()) {
+      worker = std::make_unique<BoundedWorker>(prepare, check, limits);
+      if (!worker->ready()) {
+        std::fprintf(stderr, "load_check: a worker ended before it was ready to check files\n");
+        return 2;
+      }
+    }
+    const ChildEnd end = worker->run(path);
+    std::printf("RESULT %s %d %zu %zu\n", kind_name(end.kind), end.code, end.out.size(), end.err.size());
+    std::fwrite(end.out.data(), 1, end.out.size(), stdout);
+    std::fwrite(end.err.data(), 1, end.err.size(), stdout);
+    std::fflush(stdout);
   }
   return 0;
 }
@@ -73,19 +103,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: load_check FILE | load_check --serve TIME_LIMIT_MS ADDRESS_SPACE_MB [WARM_UP_FILE...]\n");
     return 2;
   }
-  // A forked child keeps only the thread that forked: the rasteriser must run
-  // on the main thread.
+  // ctest runs many servers at once: one rasteriser thread for each worker
+  // keeps the machine's cores for the checks.
   if (serving) setenv("LP_NUM_THREADS", "0", 1);
   veltrane::logging::install();
+  if (serving) {
+    const ChildLimits limits{std::chrono::milliseconds(std::stoll(argv[2])),
+                             static_cast<std::size_t>(std::stoull(argv[3])) << 20};
+    return serve(std::vector<std::string>(argv + 4, argv + argc), limits);
+  }
   if (veltrane::open_hidden_gl_window("load_check") == nullptr) return 2;
   SceneChecker checker(/*draw=*/true);
-  if (!serving) check_and_exit(checker, argv[1]);
-  const ChildLimits limits{std::chrono::milliseconds(std::stoll(argv[2])),
-                           static_cast<std::size_t>(std::stoull(argv[3])) << 20};
-  std::fflush(stdout);
-  std::FILE* records = fdopen(dup(STDOUT_FILENO), "w");
-  dup2(open("/dev/null", O_WRONLY), STDOUT_FILENO);
-  for (int i = 4; i < argc; ++i) checker.check(argv[i]);
-  std::fflush(nullptr);
-  return serve(checker, limits, records);
+  check_and_exit(checker, argv[1]);
 }
