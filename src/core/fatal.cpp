@@ -17,4 +17,10 @@ void fatal(std::string message, std::source_location where) {
   throw FatalStop(std::move(message));
 }
 
+void reject(spdlog::logger& logger, std::string message, std::source_location where) {
+  logger.log(spdlog::source_loc{where.file_name(), static_cast<int>(where.line()), where.function_name()},
+             spdlog::level::err, message);
+  fatal(std::move(message), where);
+}
+
 }  // namespace veltrane

@@ -54,9 +54,9 @@ SemanticUse semantic_use(std::string_view semantic) {
 
 void reject_matrix_attribute(int type) {
   switch (type) {
-    case TINYGLTF_TYPE_MAT2: gltf::reject(logger(), "2x2 Matrices are not supported as input for mesh attributes!");
-    case TINYGLTF_TYPE_MAT3: gltf::reject(logger(), "3x3 Matrices are not supported as input for mesh attributes!");
-    case TINYGLTF_TYPE_MAT4: gltf::reject(logger(), "4x4 Matrices are not supported as input for mesh attributes!");
+    case TINYGLTF_TYPE_MAT2: reject(logger(), "2x2 Matrices are not supported as input for mesh attributes!");
+    case TINYGLTF_TYPE_MAT3: reject(logger(), "3x3 Matrices are not supported as input for mesh attributes!");
+    case TINYGLTF_TYPE_MAT4: reject(logger(), "4x4 Matrices are not supported as input for mesh attributes!");
     default: return;
   }
 }
@@ -67,13 +67,13 @@ std::size_t index_size(int component_type, int accessor) {
   switch (component_type) {
     case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
     case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: return 4;
-    case TINYGLTF_COMPONENT_TYPE_BYTE: gltf::reject(logger(), "Signed Bytes are not supported as indices!");
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: gltf::reject(logger(), "Unsigned Bytes are not supported as indices!");
-    case TINYGLTF_COMPONENT_TYPE_SHORT: gltf::reject(logger(), "Signed Shorts are not supported as indices!");
-    case TINYGLTF_COMPONENT_TYPE_FLOAT: gltf::reject(logger(), "Floats are not supported as indices!");
+    case TINYGLTF_COMPONENT_TYPE_BYTE: reject(logger(), "Signed Bytes are not supported as indices!");
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: reject(logger(), "Unsigned Bytes are not supported as indices!");
+    case TINYGLTF_COMPONENT_TYPE_SHORT: reject(logger(), "Signed Shorts are not supported as indices!");
+    case TINYGLTF_COMPONENT_TYPE_FLOAT: reject(logger(), "Floats are not supported as indices!");
     default:
-      gltf::reject(logger(), fmt::format("Accessor {} has the unsupported index component type {}", accessor,
-                                         component_type));
+      reject(logger(), fmt::format("Accessor {} has the unsupported index component type {}", accessor,
+                                   component_type));
   }
 }
 
@@ -144,8 +144,8 @@ Primitive Primitive::from_gltf(const tinygltf::Primitive& primitive, const tinyg
     reject_matrix_attribute(accessor.type);
     const GLenum type = gl_component_type(accessor.componentType);
     if (type == GL_NONE)
-      gltf::reject(logger(), fmt::format("Accessor {} has the unsupported component type {}", accessor_index,
-                                         accessor.componentType));
+      reject(logger(), fmt::format("Accessor {} has the unsupported component type {}", accessor_index,
+                                   accessor.componentType));
     const auto use = semantic_use(semantic);
     if (!use.location) {
       VLOG_INFO(&logger(), "{}", use.skipped_line);
@@ -171,7 +171,7 @@ Primitive Primitive::from_gltf(const tinygltf::Primitive& primitive, const tinyg
     const auto bytes = gltf::accessor_bytes(model, primitive.indices, "No view for indices", logger());
     const std::size_t size = index_size(bytes.accessor->componentType, primitive.indices);
     if (bytes.count > static_cast<std::size_t>(std::numeric_limits<GLsizei>::max()))
-      gltf::reject(logger(), fmt::format("Accessor {} holds too many indices", primitive.indices));
+      reject(logger(), fmt::format("Accessor {} holds too many indices", primitive.indices));
     // The indices lie one after the other from the accessor's start; the
     // accessor was checked to fit at least that much of its view.
     const unsigned char* data = bytes.element(0);
@@ -189,8 +189,8 @@ Primitive Primitive::from_gltf(const tinygltf::Primitive& primitive, const tinyg
       largest = std::max(largest, index);
     }
     if (bytes.count > 0 && largest >= vertex_limit)
-      gltf::reject(logger(), fmt::format("Index {} of accessor {} is beyond the {} vertices of its primitive",
-                                         largest, primitive.indices, vertex_limit));
+      reject(logger(), fmt::format("Index {} of accessor {} is beyond the {} vertices of its primitive",
+                                   largest, primitive.indices, vertex_limit));
     if (size == 2) {
       p.index_type = GL_UNSIGNED_SHORT;
       p.index_buffer.upload(short_indices);
@@ -202,16 +202,16 @@ Primitive Primitive::from_gltf(const tinygltf::Primitive& primitive, const tinyg
     p.index_count = static_cast<std::uint32_t>(bytes.count);
   } else if (position_count) {
     if (*position_count > vertex_limit)
-      gltf::reject(logger(), fmt::format("A primitive's attributes hold fewer vertices than its {} positions",
-                                         *position_count));
+      reject(logger(), fmt::format("A primitive's attributes hold fewer vertices than its {} positions",
+                                   *position_count));
     if (*position_count > static_cast<std::size_t>(std::numeric_limits<GLsizei>::max()))
-      gltf::reject(logger(), "A primitive holds too many vertices");
+      reject(logger(), "A primitive holds too many vertices");
     p.vertex_count = static_cast<std::uint32_t>(*position_count);
   }
 
   if (primitive.material >= 0) {
     if (!gltf::in_range(materials, primitive.material))
-      gltf::reject(logger(), fmt::format("Material {} of a primitive does not exist", primitive.material));
+      reject(logger(), fmt::format("Material {} of a primitive does not exist", primitive.material));
     p.material = materials[static_cast<std::size_t>(primitive.material)];
   } else {
     if (materials.empty()) fatal("No default material found!");
@@ -222,7 +222,7 @@ Primitive Primitive::from_gltf(const tinygltf::Primitive& primitive, const tinyg
 
   const int mode = primitive.mode < 0 ? TINYGLTF_MODE_TRIANGLES : primitive.mode;
   if (mode > static_cast<int>(RenderMode::TriangleFan))
-    gltf::reject(logger(), fmt::format("Primitive mode {} is no draw mode", mode));
+    reject(logger(), fmt::format("Primitive mode {} is no draw mode", mode));
   p.render_mode = static_cast<RenderMode>(mode);
   return p;
 }

@@ -24,10 +24,7 @@ constexpr float DEFAULT_FAR = 2100.0f;
 }  // namespace
 
 Camera Camera::from_gltf(const tinygltf::Camera& camera) {
-  if (camera.type != "perspective") {
-    VLOG_ERROR(logger(), "Orthographic camera not supported");
-    fatal("Orthographic camera not supported");
-  }
+  if (camera.type != "perspective") reject(*logger(), "Orthographic camera not supported");
   const auto& p = camera.perspective;
   // The reader gives 0 for the optional values the file leaves out.
   return Camera{

@@ -8,11 +8,6 @@
 
 namespace veltrane::gltf {
 
-void reject(spdlog::logger& logger, const std::string& message) {
-  logger.error(message);
-  fatal(message);
-}
-
 std::size_t element_size(const tinygltf::Accessor& accessor) {
   const int components = tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(accessor.type));
   const int bytes = tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(accessor.componentType));

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,9 +19,6 @@ struct Accessor;
 }  // namespace tinygltf
 
 namespace veltrane::gltf {
-
-// Logs the message at Error, then stops fatally with it.
-[[noreturn]] void reject(spdlog::logger& logger, const std::string& message);
 
 template <class T>
 bool in_range(const std::vector<T>& list, long long index) {

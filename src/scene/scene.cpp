@@ -20,11 +20,6 @@ spdlog::logger& logger() {
   return *instance;
 }
 
-[[noreturn]] void stop(const char* message) {
-  logger().error(message);
-  fatal(message);
-}
-
 glm::vec3 translation_of(const glm::mat4& m) { return glm::vec3(m[3]); }
 glm::vec3 direction_in(const glm::mat4& m, const glm::vec3& direction) { return glm::vec3(m * glm::vec4(direction, 0.0f)); }
 
@@ -37,7 +32,7 @@ void place_lights(const std::vector<Shared<SceneObject>>& objects, std::shared_p
     const auto object = objects[i].read();
     const glm::mat4 m = object->global_transform();
     const auto& local = (*object).*light;
-    if (!local) stop(missing);
+    if (!local) reject(logger(), missing);
     world[i] = to_world(m, *local);
   }
 }
@@ -59,9 +54,9 @@ void Scene::update(Duration dt) {
   // Without a camera there is no view to derive: the matrices stay as they are.
   if (active_camera < camera_objects.size()) {
     const auto camera_object = camera_objects[active_camera].read();
-    if (!camera_object->camera) stop("Active camera scene object has no camera!");
+    if (!camera_object->camera) reject(logger(), "Active camera scene object has no camera!");
     const glm::mat4 world = camera_object->global_transform();
-    if (glm::determinant(world) == 0.0f) stop("Could not invert view matrix!");
+    if (glm::determinant(world) == 0.0f) reject(logger(), "Could not invert view matrix!");
     view_matrix = glm::inverse(world);
     project_matrix = camera_object->camera->perspective();
     eye_position = translation_of(world);

@@ -101,8 +101,8 @@ std::vector<float> read_floats(const tinygltf::Model& model, int accessor, std::
   const auto bytes = gltf::accessor_bytes(model, accessor, "No view for accessor", logger());
   if (bytes.accessor->componentType != TINYGLTF_COMPONENT_TYPE_FLOAT ||
       bytes.element_size != components * sizeof(float))
-    gltf::reject(logger(), fmt::format("Animation accessor {} does not hold {} floats", accessor,
-                                       components == 1 ? "SCALAR" : fmt::format("VEC{}", components)));
+    reject(logger(), fmt::format("Animation accessor {} does not hold {} floats", accessor,
+                                 components == 1 ? "SCALAR" : fmt::format("VEC{}", components)));
   std::vector<float> values(bytes.count * components);
   for (std::size_t i = 0; i < bytes.count; ++i)
     std::memcpy(&values[i * components], bytes.element(i), components * sizeof(float));
@@ -113,13 +113,13 @@ template <class Animator>
 Shared<Animator> make_animator(int node, std::vector<float> times, const std::vector<float>& values,
                                int output_accessor, Interpolation interpolation) {
   constexpr std::size_t components = Animator::Value::length();
-  if (times.empty()) gltf::reject(logger(), "An animation channel has no key times");
+  if (times.empty()) reject(logger(), "An animation channel has no key times");
   if (interpolation == Interpolation::CubicSpline && values.size() / components != 3 * times.size())
-    gltf::reject(logger(), fmt::format("Animation accessor {} holds {} values for {} key times; a CUBICSPLINE "
-                                       "sampler needs three per key time",
-                                       output_accessor, values.size() / components, times.size()));
+    reject(logger(), fmt::format("Animation accessor {} holds {} values for {} key times; a CUBICSPLINE "
+                                 "sampler needs three per key time",
+                                 output_accessor, values.size() / components, times.size()));
   if (values.size() / components < times.size())
-    gltf::reject(logger(), fmt::format("Animation accessor {} holds fewer values than key times", output_accessor));
+    reject(logger(), fmt::format("Animation accessor {} holds fewer values than key times", output_accessor));
   Animator animator;
   animator.scene_object_index = static_cast<std::size_t>(node);
   animator.interpolation = interpolation;
@@ -143,9 +143,9 @@ void reject_oversized_meshes(const tinygltf::Model& model) {
   for (const auto& mesh : model.meshes)
     for (const auto& primitive : mesh.primitives) bytes += Primitive::gltf_upload_bytes(primitive, model);
   if (bytes > (MESH_UPLOAD_LIMIT_MIB << 20))
-    gltf::reject(logger(), fmt::format("The meshes would upload {} MiB of vertex and index data, more than the {} "
-                                       "MiB allowed",
-                                       bytes >> 20, MESH_UPLOAD_LIMIT_MIB));
+    reject(logger(), fmt::format("The meshes would upload {} MiB of vertex and index data, more than the {} "
+                                 "MiB allowed",
+                                 bytes >> 20, MESH_UPLOAD_LIMIT_MIB));
 }
 
 // Every texture keeps a unit of its own for the whole run, so the file's
@@ -154,10 +154,10 @@ void reject_too_many_texture_units(std::size_t textures, std::uint32_t units_tak
   const std::uint64_t needed = NEXT_TEXTURE_UNIT.load() + textures + units_taken_after;
   const auto units = static_cast<std::uint64_t>(gl::limits().max_combined_texture_image_units);
   if (needed > units)
-    gltf::reject(logger(), fmt::format("The {} textures would bring the texture units in use to {} with the {} taken "
-                                       "after the load, more than the {} combined texture image units of the "
-                                       "OpenGL context",
-                                       textures, needed, units_taken_after, units));
+    reject(logger(), fmt::format("The {} textures would bring the texture units in use to {} with the {} taken "
+                                 "after the load, more than the {} combined texture image units of the "
+                                 "OpenGL context",
+                                 textures, needed, units_taken_after, units));
 }
 
 }  // namespace
@@ -199,10 +199,10 @@ void SceneManager::load(const std::string& path, std::uint32_t units_taken_after
   for (std::size_t i = 0; i < model.textures.size(); ++i) {
     const auto& gltf_texture = model.textures[i];
     if (!gltf::in_range(model.images, gltf_texture.source))
-      gltf::reject(logger(), fmt::format("Image {} of texture {} does not exist", gltf_texture.source, i));
+      reject(logger(), fmt::format("Image {} of texture {} does not exist", gltf_texture.source, i));
     const tinygltf::Sampler default_sampler;
     if (gltf_texture.sampler >= 0 && !gltf::in_range(model.samplers, gltf_texture.sampler))
-      gltf::reject(logger(), fmt::format("Sampler {} of texture {} does not exist", gltf_texture.sampler, i));
+      reject(logger(), fmt::format("Sampler {} of texture {} does not exist", gltf_texture.sampler, i));
     const auto& sampler =
         gltf_texture.sampler >= 0 ? model.samplers[static_cast<std::size_t>(gltf_texture.sampler)] : default_sampler;
     auto texture = std::make_shared<Texture>(TextureTarget::Texture2D);
@@ -229,12 +229,12 @@ void SceneManager::load(const std::string& path, std::uint32_t units_taken_after
   for (const auto& animation : model.animations) {
     for (const auto& channel : animation.channels) {
       if (!gltf::in_range(animation.samplers, channel.sampler))
-        gltf::reject(logger(), fmt::format("Animation sampler {} does not exist", channel.sampler));
+        reject(logger(), fmt::format("Animation sampler {} does not exist", channel.sampler));
       const auto& sampler = animation.samplers[static_cast<std::size_t>(channel.sampler)];
       const auto interpolation = interpolation_from_gltf(sampler.interpolation);
       if (!interpolation)
-        gltf::reject(logger(), fmt::format("Animation sampler {} has the unknown interpolation \"{}\"",
-                                           channel.sampler, sampler.interpolation));
+        reject(logger(), fmt::format("Animation sampler {} has the unknown interpolation \"{}\"",
+                                     channel.sampler, sampler.interpolation));
       auto times = read_floats(model, sampler.input, 1);
       const auto& path = channel.target_path;
       if (path == "translation") {

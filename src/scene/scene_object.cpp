@@ -57,14 +57,14 @@ template <int N>
 void read_components(const std::vector<double>& values, int node, const char* what, float* out) {
   if (values.empty()) return;
   if (values.size() != N)
-    gltf::reject(logger(), fmt::format("Node {} has a {} of {} components", node, what, values.size()));
+    reject(logger(), fmt::format("Node {} has a {} of {} components", node, what, values.size()));
   for (int i = 0; i < N; ++i) out[i] = static_cast<float>(values[static_cast<std::size_t>(i)]);
 }
 
 Transform node_transform(const tinygltf::Node& node, int index) {
   if (!node.matrix.empty()) {
     if (node.matrix.size() != 16)
-      gltf::reject(logger(), fmt::format("Node {} has a matrix of {} components", index, node.matrix.size()));
+      reject(logger(), fmt::format("Node {} has a matrix of {} components", index, node.matrix.size()));
     return decompose(node.matrix);
   }
   Transform t;
@@ -85,7 +85,7 @@ const tinygltf::Light* node_light(const tinygltf::Model& model, const tinygltf::
   const double light_index = light.GetNumberAsDouble();
   if (!(light_index >= 0.0 && light_index < static_cast<double>(model.lights.size())) ||
       light_index != std::floor(light_index))
-    gltf::reject(logger(), fmt::format("Light {} of node {} does not exist", light_index, index));
+    reject(logger(), fmt::format("Light {} of node {} does not exist", light_index, index));
   return &model.lights[static_cast<std::size_t>(light_index)];
 }
 
@@ -119,7 +119,7 @@ std::shared_ptr<const T> shared_entry(const std::vector<std::shared_ptr<const T>
                                       const char* what) {
   if (index < 0) return nullptr;
   if (!gltf::in_range(list, index))
-    gltf::reject(logger(), fmt::format("{} {} of node {} does not exist", what, index, node));
+    reject(logger(), fmt::format("{} {} of node {} does not exist", what, index, node));
   return list[static_cast<std::size_t>(index)];
 }
 
@@ -151,12 +151,12 @@ Shared<SceneObject> SceneObject::create(SceneObject fields) {
 
 Shared<SceneObject> SceneObject::from_gltf_node(const tinygltf::Model& model, int index, const SceneManager& manager,
                                                 Scene& scene, NodeVisits& visits, std::size_t depth) {
-  if (!gltf::in_range(model.nodes, index)) gltf::reject(logger(), fmt::format("Node {} does not exist", index));
+  if (!gltf::in_range(model.nodes, index)) reject(logger(), fmt::format("Node {} does not exist", index));
   visits.resize(model.nodes.size());
   if (visits[static_cast<std::size_t>(index)])
-    gltf::reject(logger(), fmt::format("Node {} appears twice in the node hierarchy", index));
+    reject(logger(), fmt::format("Node {} appears twice in the node hierarchy", index));
   if (depth >= MAX_DEPTH)
-    gltf::reject(logger(), fmt::format("Node {} lies deeper than {} levels in the node hierarchy", index, MAX_DEPTH));
+    reject(logger(), fmt::format("Node {} lies deeper than {} levels in the node hierarchy", index, MAX_DEPTH));
   visits[static_cast<std::size_t>(index)] = true;
   const auto& node = model.nodes[static_cast<std::size_t>(index)];
 
@@ -207,11 +207,7 @@ glm::mat4 SceneObject::global_transform() const {
   const glm::mat4 local = local_transform(position, rotation, scale);
   if (!parent) return local;
   const auto alive = parent->lock();
-  if (!alive) {
-    const auto message = fmt::format("Parent of {} is dead. Cannot get global transform.", name);
-    logger().error(message);
-    fatal(message);
-  }
+  if (!alive) reject(logger(), fmt::format("Parent of {} is dead. Cannot get global transform.", name));
   return alive->read()->global_transform() * local;
 }
 

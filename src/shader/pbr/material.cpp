@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "core/fatal.hpp"
 #include "core/log.hpp"
 #include "scene/gltf_access.hpp"
 #include "shader/value_text.hpp"
@@ -15,7 +16,7 @@ std::shared_ptr<Texture> texture_at(const std::vector<std::shared_ptr<Texture>>&
   if (index < 0) return nullptr;
   if (!gltf::in_range(textures, index)) {
     static const auto logger = logging::get("veltrane::shader::pbr::material");
-    gltf::reject(*logger, fmt::format("Material texture {} does not exist", index));
+    reject(*logger, fmt::format("Material texture {} does not exist", index));
   }
   return textures[static_cast<std::size_t>(index)];
 }
