@@ -248,7 +248,7 @@ std::vector<Case> cases() {
   const auto no_movement = without({{"  moveParticle(particle);\n", ""}});
   const auto no_collision_code =
       without({{"  float threshold = 5.0 * stepLength;", "  return;\n  float threshold = 5.0 * stepLength;"}});
-  const auto no_emission_code = without({{"born = emitParticle(emitters[e], seed);", "born = particle;"}});
+  const auto no_emission_code = without({{"born = emitParticle(seed);", "born = particle;"}});
   const auto no_append = without({{"reserveGroupSlots(uint(emitted) + uint(survived));", "pid;"}});
   // The values the bench's G-buffer holds, so that every sub-step still takes
   // the same way through the test.
