@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -36,6 +35,7 @@
 #include "scene/scene.hpp"
 #include "scene/scene_manager.hpp"
 #include "support/machine.hpp"
+#include "support/timing.hpp"
 
 namespace {
 
@@ -169,18 +169,6 @@ struct Case {
   std::vector<double> cpu_ms;
 };
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double cpu_time_ms() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return now.tv_sec * 1e3 + now.tv_nsec * 1e-6;
-}
-
 // The window's pixels after one draw onto a cleared (black) window.
 std::vector<std::uint8_t> image_of(const std::function<void()>& draw) {
   glClear(GL_COLOR_BUFFER_BIT);
@@ -275,6 +263,11 @@ Moment measure(ShowParticles& show, RenderPipeline& scene_depth, ParticleRenderP
   moment.cases.push_back(program_case("flat_fill", "quads filled with the particle's colour, no sprite",
                                       geometry, replaced(fragment, "if (billboardTexturePresent) {", "if (false) {")));
 
+  const std::string cull =
+      "  if (any(greaterThan(low, vec2(center.w))) || any(lessThan(high, vec2(-center.w)))) return;\n"
+      "  if (center.z > center.w || center.z < -center.w) return;\n";
+  moment.cases.push_back(program_case("pass_without_cull", "the pass's program emitting the quads outside the view too",
+                                      replaced(geometry, cull, ""), fragment));
   // The pass's image is the reference for every case that must not change a pixel.
   draw_pass();
   glFinish();
@@ -282,16 +275,20 @@ Moment measure(ShowParticles& show, RenderPipeline& scene_depth, ParticleRenderP
   for (std::size_t i = 0; i < reference.size(); i += 4)
     if (reference[i] || reference[i + 1] || reference[i + 2]) ++moment.lit_pixels;
 
+  for (Case& c : moment.cases)
+    if (c.draw && c.name == "pass_without_cull")
+      moment.pixel_check = fmt::format("Pixels that differ between the pass and the pass without the cull: {}.",
+                                       differing_pixels(reference, image_of(c.draw)));
   for (int round = 0; round <= rounds; ++round) {
     for (Case& c : moment.cases) {
       if (!c.draw) continue;
       glClear(GL_COLOR_BUFFER_BIT);
       glFinish();
       const auto begin = std::chrono::steady_clock::now();
-      const double cpu_begin = cpu_time_ms();
+      const double cpu_begin = bench::processor_time_ms();
       c.draw();
       glFinish();
-      const double cpu_end = cpu_time_ms();
+      const double cpu_end = bench::processor_time_ms();
       const auto end = std::chrono::steady_clock::now();
       if (round == 0) continue;  // the driver builds its code at the first draw
       c.ms.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
@@ -322,8 +319,17 @@ void write_results(const std::vector<Moment>& moments, int rounds, const std::st
       if (!c.error.empty())
         out << fmt::format("| {} | {} | failed: {} | |\n", c.name, c.what, c.error);
       else
-        out << fmt::format("| {} | {} | {:.2f} | {:.2f} |\n", c.name, c.what, median(c.ms), median(c.cpu_ms));
+        out << fmt::format("| {} | {} | {:.2f} | {:.2f} |\n", c.name, c.what, bench::median(c.ms), bench::median(c.cpu_ms));
     }
+    const auto cpu = [&](std::string_view name) {
+      for (const Case& c : m.cases)
+        if (c.name == name && c.error.empty()) return bench::median(c.cpu_ms);
+      return 0.0;
+    };
+    if (cpu("pass") > 0 && cpu("pass_without_cull") > 0)
+      out << fmt::format("\nProcessor time: the 1x1 viewport (vertex and geometry stages) is {:.0f} % of the pass, "
+                         "the fill the rest; the pass takes {:.2f} of the time it takes without the cull.\n",
+                         100 * cpu("pass_1x1") / cpu("pass"), cpu("pass") / cpu("pass_without_cull"));
     out << "\n";
   }
 }
@@ -380,7 +386,7 @@ int main(int argc, char** argv) {
     }
     for (const Case& c : moments.back().cases)
       std::printf("%5.1f s %-22s %s\n", seconds, c.name.c_str(),
-                  c.error.empty() ? fmt::format("{:9.2f} ms wall {:9.2f} ms processor", median(c.ms), median(c.cpu_ms)).c_str()
+                  c.error.empty() ? fmt::format("{:9.2f} ms wall {:9.2f} ms processor", bench::median(c.ms), bench::median(c.cpu_ms)).c_str()
                                   : c.error.c_str());
   }
   write_results(moments, rounds, load_before);

@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,6 +29,7 @@
 #include "particles/system.hpp"
 #include "shader/program.hpp"
 #include "support/machine.hpp"
+#include "support/timing.hpp"
 
 namespace {
 
@@ -304,14 +304,8 @@ struct Measured {
   std::vector<double> ms;      // wall-clock time, one per round
   std::vector<double> cpu_ms;  // processor time of all the process's threads, one per round
 
-  double median() const { return median_of(ms); }
-  double cpu_median() const { return median_of(cpu_ms); }
-  static double median_of(const std::vector<double>& values) {
-    std::vector<double> sorted = values;
-    std::sort(sorted.begin(), sorted.end());
-    const std::size_t n = sorted.size();
-    return n == 0 ? 0.0 : n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-  }
+  double median() const { return bench::median(ms); }
+  double cpu_median() const { return bench::median(cpu_ms); }
 };
 
 // A case ready to run: its program built, or the reason it cannot run.
@@ -336,29 +330,20 @@ Prepared prepare(SteadyPlume& plume, const Case& c) {
   return prepared;
 }
 
-// The processor time of the whole process: the driver's worker threads do
-// the GPU's work, and their time is far less disturbed by other load on the
-// machine than the wall clock.
-double cpu_time_ms() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return now.tv_sec * 1e3 + now.tv_nsec * 1e-6;
-}
-
 // One run of the case, waited for; nothing when it has failed.
 void run_once(SteadyPlume& plume, Prepared& prepared, bool timed) {
   if (!prepared.measured.error.empty()) return;
   plume.set_collisions(prepared.c->collisions);
   glFinish();
   const auto begin = std::chrono::steady_clock::now();
-  const double cpu_begin = cpu_time_ms();
+  const double cpu_begin = bench::processor_time_ms();
   try {
     prepared.c->iteration(plume, prepared.program);
   } catch (const Error& error) {
     prepared.measured.error = error.report();
     return;
   }
-  const double cpu_end = cpu_time_ms();
+  const double cpu_end = bench::processor_time_ms();
   const auto end = std::chrono::steady_clock::now();
   if (!timed) return;
   prepared.measured.ms.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
