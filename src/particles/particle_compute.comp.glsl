@@ -66,6 +66,43 @@ uniform sampler1D colorOverLifetime;
 uniform uint lastCount = 0;
 uniform bool enableCollision = false;
 
+// The values of the step that every invocation needs, read once at the start
+// of main, before any branch. The software rasteriser runs both sides of a
+// branch, and inside one it fetches a uniform (or a member of the emitter
+// block) for each invocation instead of once for all of them: the
+// view-projection matrix alone cost a sixth of a step with collisions.
+float stepTime;
+bool collide;
+mat4 viewProject;
+Emitter emitter;
+
+void readStepValues() {
+  stepTime = timeDelta;
+  collide = enableCollision;
+  // Column by column and member by member: a copy of the whole matrix or
+  // record is fetched again where it is used.
+  viewProject[0] = viewProjectMatrix[0];
+  viewProject[1] = viewProjectMatrix[1];
+  viewProject[2] = viewProjectMatrix[2];
+  viewProject[3] = viewProjectMatrix[3];
+  emitter.position = emitters[0].position;
+  emitter.emit = emitters[0].emit;
+  emitter.minVelocityScale = emitters[0].minVelocityScale;
+  emitter.maxVelocityScale = emitters[0].maxVelocityScale;
+  emitter.minAccelerationScale = emitters[0].minAccelerationScale;
+  emitter.maxAccelerationScale = emitters[0].maxAccelerationScale;
+  emitter.minLifetime = emitters[0].minLifetime;
+  emitter.maxLifetime = emitters[0].maxLifetime;
+  emitter.initialVelocity = emitters[0].initialVelocity;
+  emitter.sourceType = emitters[0].sourceType;
+  emitter.sourceSphereRadius = emitters[0].sourceSphereRadius;
+  emitter.sourceConeDirection = emitters[0].sourceConeDirection;
+  emitter.sourceConeMinRadius = emitters[0].sourceConeMinRadius;
+  emitter.sourceConeMaxRadius = emitters[0].sourceConeMaxRadius;
+  emitter.sourceConeMinDistance = emitters[0].sourceConeMinDistance;
+  emitter.sourceConeMaxDistance = emitters[0].sourceConeMaxDistance;
+}
+
 // Arithmetic hashes without trigonometry (fract and dot only), from three
 // floats to one, two and three values in [0, 1).
 float hash13(vec3 p3) {
@@ -153,7 +190,7 @@ vec2 randomDiscPoint(inout vec3 seed) {
   return vec2(0.0);
 }
 
-Particle emitParticle(Emitter emitter, inout vec3 seed) {
+Particle emitParticle(inout vec3 seed) {
   vec3 position = emitter.position;
   vec3 velocity = vec3(0.0);
   vec3 acceleration = vec3(0.0);
@@ -192,22 +229,28 @@ Particle emitParticle(Emitter emitter, inout vec3 seed) {
   return Particle(position, velocity, acceleration, colorAt(0.0), lifetime, lifetime);
 }
 
-// Screen-space test against the G-buffer surface seen at the particle's pixel.
-bool checkCollisions(inout Particle particle, float threshold) {
-  vec4 clip = viewProjectMatrix * vec4(particle.position, 1.0);
+// The screen-space test against the G-buffer surface seen at the particle's
+// pixel, in two parts. The first, run at every sub-step: whether that surface
+// lies within `threshold` of the particle.
+bool nearSurface(Particle particle, float threshold, out vec2 uv, out vec3 scenePosition) {
+  vec4 clip = viewProject * vec4(particle.position, 1.0);
   if (!(clip.w > 0.0)) return false;  // behind the eye: never in view
   vec4 ndc = clip / clip.w;
   if (max(abs(ndc.x), max(abs(ndc.y), abs(ndc.z))) > 1.0) return false;
 
-  vec2 uv = ndc.xy / 2.0 + 0.5;
-  vec3 scenePosition = textureLod(scenePositions, uv, 0.0).xyz;
+  uv = ndc.xy / 2.0 + 0.5;
+  scenePosition = textureLod(scenePositions, uv, 0.0).xyz;
   if (scenePosition == vec3(0.0)) return false;  // no geometry at this pixel
+  return distance(particle.position, scenePosition) < threshold;
+}
 
+// The second, for a particle near the surface: it bounces off the surface
+// unless it moves away from it.
+bool bounce(inout Particle particle, vec2 uv, vec3 scenePosition) {
   vec3 normal = textureLod(sceneNormals, uv, 0.0).xyz;
   if (normal != vec3(0.0)) normal = normalize(normal);
   if (dot(normal, particle.velocity) > 0.0) return false;  // moving away
 
-  if (distance(particle.position, scenePosition) >= threshold) return false;
   if (normal == vec3(0.0)) {
     vec3 away = particle.position - scenePosition;
     if (away == vec3(0.0)) return false;  // no direction to bounce in
@@ -221,41 +264,53 @@ bool checkCollisions(inout Particle particle, float threshold) {
 }
 
 void moveParticle(inout Particle particle) {
-  vec3 movement = particle.velocity * timeDelta / float(MOVEMENT_SUBSTEPS);
+  vec3 movement = particle.velocity * stepTime / float(MOVEMENT_SUBSTEPS);
   float stepLength = length(movement);
   if (stepLength == 0.0) return;
   // The loop without the collision test is kept apart: the software
   // rasteriser runs the test's texture reads in every sub-step otherwise.
-  if (!enableCollision) {
+  if (!collide) {
     for (int i = 0; i < MOVEMENT_SUBSTEPS; ++i) particle.position += movement;
     return;
   }
   float threshold = 5.0 * stepLength;
-  for (int i = 0; i < MOVEMENT_SUBSTEPS; ++i) {
-    particle.position += movement;
-    if (checkCollisions(particle, threshold)) {
-      movement = particle.velocity * timeDelta / float(MOVEMENT_SUBSTEPS);
+  // The sub-steps run in the inner loop until one comes near the surface;
+  // the rest of the test runs outside it, so that the normal is read and
+  // normalised once for all the sub-steps of a particle far from surfaces.
+  int substep = 0;
+  while (substep < MOVEMENT_SUBSTEPS) {
+    bool near = false;
+    vec2 uv;
+    vec3 scenePosition;
+    while (substep < MOVEMENT_SUBSTEPS && !near) {
+      particle.position += movement;
+      ++substep;
+      near = nearSurface(particle, threshold, uv, scenePosition);
+    }
+    if (near && bounce(particle, uv, scenePosition)) {
+      movement = particle.velocity * stepTime / float(MOVEMENT_SUBSTEPS);
     }
   }
 }
 
 // Ages, recolours, moves and jitters a live particle; false when it dies.
 bool advanceParticle(inout Particle particle, inout vec3 seed) {
-  particle.lifetime -= timeDelta;
+  particle.lifetime -= stepTime;
   if (particle.lifetime <= 0.0) return false;
 
   particle.color = colorAt(1.0 - particle.lifetime / particle.maxLifetime);
   moveParticle(particle);
-  particle.velocity += particle.acceleration * timeDelta;
+  particle.velocity += particle.acceleration * stepTime;
 
   float u = randomNorm(seed);
-  float jitter = (2.0 * u - 1.0) * ((emitters[0].maxVelocityScale - emitters[0].minVelocityScale) / 2.0)
-      * timeDelta * 0.25;
+  float jitter = (2.0 * u - 1.0) * ((emitter.maxVelocityScale - emitter.minVelocityScale) / 2.0)
+      * stepTime * 0.25;
   particle.velocity += vec3(jitter);
   return true;
 }
 
 void main() {
+  readStepValues();
   if (gl_LocalInvocationIndex == 0u) groupAppends = 0u;
   memoryBarrierShared();
   barrier();
@@ -270,14 +325,9 @@ void main() {
       + vec3(particle.lifetime);
 
   // The emitted particle is appended before the survivor.
-  bool emitted = false;
+  bool emitted = emitter.emit != 0u && pid < emitter.emit;
   Particle born;
-  for (int e = 0; e < MAX_EMIITER_COUNT; ++e) {
-    if (emitters[e].emit != 0u && pid < emitters[e].emit) {
-      born = emitParticle(emitters[e], seed);
-      emitted = true;
-    }
-  }
+  if (emitted) born = emitParticle(seed);
 
   bool survived = pid <= lastCount && advanceParticle(particle, seed);
 

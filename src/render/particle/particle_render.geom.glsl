@@ -37,6 +37,13 @@ void main() {
   // shrink with distance; point squares are scaled by w to cancel it.
   if (particleType == PARTICLE_TYPE_POINT) extents *= center.w;
 
+  // A quad whose four corners lie beyond the same side of the view gives no
+  // pixel: it is not emitted. The corners are center ± extents, as below.
+  vec2 low = min(center.xy - extents, center.xy + extents);
+  vec2 high = max(center.xy - extents, center.xy + extents);
+  if (any(greaterThan(low, vec2(center.w))) || any(lessThan(high, vec2(-center.w)))) return;
+  if (center.z > center.w || center.z < -center.w) return;
+
   for (int i = 0; i < 4; ++i) {
     gs_out.color = gs_in[0].color;
     gs_out.relativePosition = CORNERS[i];
