@@ -11,6 +11,7 @@
 #include "main/demo.hpp"
 #include "main/frame_loop.hpp"
 #include "main/frame_shots.hpp"
+#include "main/show_clock.hpp"
 
 namespace veltrane {
 
@@ -49,7 +50,7 @@ Result<void> run() {
   auto demo = VEL_TRY(Demo::assemble(app));
 
   ShownDemo show{demo, app, FrameShots::from_environment()};
-  return run_frame_loop(app, show, [] { return std::chrono::steady_clock::now(); }, WIDTH, HEIGHT);
+  return run_frame_loop(app, show, ShowClock::from_environment(), WIDTH, HEIGHT);
 }
 
 Error unwind_error(std::exception_ptr exception) {

@@ -95,18 +95,22 @@ constexpr double kIgnition = 8.0;
 constexpr double kMainBurnEnd = 33.0;
 constexpr double kLandingFrom = 48.0;
 
-// The show saves the first frames it draws from 1 s, 14 s and 56 s of its
-// own clock, with the show time each drew; every check goes by that time, so
-// a slow machine only draws fewer frames in between.
+// The show saves the first frames it draws from 2 s, 14 s and 50 s of its
+// own clock, with the show time each drew, and every check goes by that time.
+// Its clock moves on by two seconds per frame: on a machine slower than the
+// simulation's real time (two cores, the sanitizers) a frame would run ever
+// more fixed steps, and the next frame would come ever later; and few frames
+// keep the run short.
 TEST(ShowFrames, SkyMarsAndPlumeAppearWhereAndWhenTheShowPutsThem) {
   ShotFolder folder;
   XServer x(1920, 1080);
   auto env = software_gl(x.display_setting());
-  env.push_back("VELTRANE_SHOTS=1,14,56");
+  env.push_back("VELTRANE_FRAME_TIME=2");
+  env.push_back("VELTRANE_SHOTS=2,14,50");
   env.push_back("VELTRANE_SHOTS_DIR=" + folder.path().string());
   ProgramRun run(program_path(), asset_root(), env);
   ASSERT_TRUE(run.wait_for_output("Starting render loop...", 300s)) << run.out() << run.err();
-  const auto shots = wait_for_shots(run, folder.path(), 3, 300s);
+  const auto shots = wait_for_shots(run, folder.path(), 3, 450s);
   ASSERT_TRUE(run.send_key("Escape"));
   EXPECT_EQ(run.wait(300s), 0) << run.err();
 
@@ -124,10 +128,10 @@ TEST(ShowFrames, SkyMarsAndPlumeAppearWhereAndWhenTheShowPutsThem) {
   const Shot& opening = shots[0];
   const Shot& main_burn = shots[1];
   const Shot& landing = shots[2];
-  EXPECT_GE(opening.show_time, 1.0);
+  EXPECT_GE(opening.show_time, 2.0);
   EXPECT_GE(main_burn.show_time, 14.0);
-  EXPECT_GE(landing.show_time, 56.0);
-  ASSERT_LT(opening.show_time, kIgnition) << "no frame drawn between 1 s and the ignition";
+  EXPECT_GE(landing.show_time, 50.0);
+  ASSERT_LT(opening.show_time, kIgnition) << "no frame drawn between 2 s and the ignition";
   ASSERT_LT(main_burn.show_time, kMainBurnEnd) << "no frame drawn between 14 s and the end of the main burn";
   ASSERT_GE(landing.show_time, kLandingFrom);
   const Frame& first = *opening.frame;
