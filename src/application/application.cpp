@@ -5,8 +5,7 @@
 // GLFW after the loader, so it does not pull in a GL header of its own.
 #include <GLFW/glfw3.h>
 
-#include <cstdio>
-
+#include "application/gl_context_hints.hpp"
 #include "core/fatal.hpp"
 #include "core/log.hpp"
 
@@ -20,10 +19,6 @@ const auto& log() {
 }
 
 int live_glfw_handles = 0;
-
-void error_callback(int /*code*/, const char* description) {
-  std::fprintf(stderr, "GLFW Error: %s\n", description);
-}
 
 Application::Events* events_of(GLFWwindow* window) {
   return static_cast<Application::Events*>(glfwGetWindowUserPointer(window));
@@ -50,7 +45,7 @@ void framebuffer_size_callback(GLFWwindow* window, int width, int height) {
 
 GlfwHandle GlfwHandle::acquire() {
   if (live_glfw_handles == 0) {
-    glfwSetErrorCallback(error_callback);
+    report_glfw_errors();
     if (glfwInit() != GLFW_TRUE) fatal("failed to initialise GLFW");
   }
   ++live_glfw_handles;
@@ -75,9 +70,7 @@ const char* profile_name(int profile) {
 Application Application::create(std::uint32_t width, std::uint32_t height) {
   auto glfw = GlfwHandle::acquire();
 
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 6);
-  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  hint_gl_context();
   glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
 
   GLFWwindow* window = glfwCreateWindow(static_cast<int>(width), static_cast<int>(height),

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <unordered_map>
 
-#include "application/hidden_window.hpp"
 #include "gl_signatures.hpp"
+#include "hidden_window/hidden_window.hpp"
 
 namespace veltrane::testing {
 

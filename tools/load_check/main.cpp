@@ -33,8 +33,8 @@
 #include <string>
 #include <vector>
 
-#include "application/hidden_window.hpp"
 #include "core/log.hpp"
+#include "hidden_window/hidden_window.hpp"
 #include "load_check/bounded_worker.hpp"
 #include "load_check/scene_check.hpp"
 

@@ -19,6 +19,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "application/gl_context_hints.hpp"
 #include "core/duration.hpp"
 #include "core/fatal.hpp"
 #include "buffer/frame_buffer.hpp"
@@ -73,9 +74,7 @@ struct Context {
   GLFWwindow* window = nullptr;
   Context() {
     if (!glfwInit()) throw std::runtime_error("failed to initialise GLFW");
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 6);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    veltrane::hint_gl_context();
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     window = glfwCreateWindow(kWidth, kHeight, "Veltrane preview", nullptr, nullptr);
     if (window == nullptr) {

@@ -1,4 +1,4 @@
-#include "application/hidden_window.hpp"
+#include "hidden_window/hidden_window.hpp"
 
 #include <GLFW/glfw3.h>
 
@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "application/gl_context_hints.hpp"
 #include "core/fatal.hpp"
 #include "gl/gl.hpp"
 #include "gl/loader.hpp"
@@ -13,7 +14,7 @@
 namespace veltrane {
 
 GLFWwindow* open_hidden_gl_window(const char* who) {
-  glfwSetErrorCallback([](int, const char* text) { std::fprintf(stderr, "GLFW Error: %s\n", text); });
+  report_glfw_errors();
   bool connected = glfwInit() == GLFW_TRUE;
   for (int attempt = 1; !connected && attempt < 40; ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
@@ -23,9 +24,7 @@ GLFWwindow* open_hidden_gl_window(const char* who) {
     std::fprintf(stderr, "%s: glfwInit failed (is DISPLAY set? run under xvfb-run)\n", who);
     return nullptr;
   }
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 6);
-  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  hint_gl_context();
   glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
   GLFWwindow* window = glfwCreateWindow(64, 64, who, nullptr, nullptr);
   if (window == nullptr) {
