@@ -4,8 +4,10 @@
 # GL errors and peak memory. Runs for SHOW_SECONDS of show time (default 66,
 # the whole show) or SHOW_FRAMES frames (0 = no limit), whichever ends first.
 # Results go to bench/show_results.md (RESULTS names another file). Exit
-# status 0 when both goals are met (start-up under 3 s, median frame under
-# 300 ms), 1 when not, 2 when a run failed. See bench/show_README.md.
+# status 0 when every goal is met (start-up under 3 s, median frame under
+# 300 ms, every frame after the first under 1 s, 90th percentile at most twice
+# the median, no heap allocation by the program after its first three
+# frames), 1 when not, 2 when a run failed. See bench/show_README.md.
 set -euo pipefail
 source "$(dirname "$0")/show_common.sh"
 
@@ -14,6 +16,8 @@ SHOW_FRAMES=${SHOW_FRAMES:-0}
 RESULTS=${RESULTS:-$BENCH_ROOT/bench/show_results.md}
 STARTUP_GOAL_S=3
 MEDIAN_GOAL_MS=300
+LONGEST_GOAL_MS=1000
+P90_GOAL_RATIO=2
 
 # startup_gaps LOG T0: the longest stretches of the start-up, between two
 # successive log lines (the first from T0, the process start) up to the
@@ -80,6 +84,15 @@ steps=$(bench_value "$RUN/bench.log" fixed_steps)
 first_swap_s=$(bench_value "$RUN/bench.log" startup_to_first_swap_s)
 startup_met=$(below "$first_swap_s" "$STARTUP_GOAL_S")
 median_met=$(below "$median" "$MEDIAN_GOAL_MS")
+longest_met=$(below "$max" "$LONGEST_GOAL_MS")
+p90_ratio=$(awk -v p="$p90" -v m="$median" 'BEGIN { printf "%.2f", m > 0 ? p / m : 0 }')
+p90_met=$(below "$p90_ratio" "$(awk -v r="$P90_GOAL_RATIO" 'BEGIN { print r + 0.000001 }')")
+allocating_frames=$(bench_value "$RUN/bench.log" allocating_frames)
+late_allocations=$(bench_value "$RUN/bench.log" late_program_allocations)
+late_allocating=$(bench_value "$RUN/bench.log" late_allocating_frames)
+late_driver=$(bench_value "$RUN/bench.log" late_driver_allocations)
+early_allocations=$(awk -v n="$allocating_frames" '$1 >= 2 && $1 <= n { s += $7 } END { print s + 0 }' "$RUN/frames.txt")
+allocations_met=$([[ $late_allocations == 0 ]] && echo yes || echo no)
 
 {
   echo "# The whole show, headless at 1920x1080"
@@ -101,16 +114,22 @@ median_met=$(below "$median" "$MEDIAN_GOAL_MS")
   echo "| first frame | $first_ms ms | | |"
   echo "| frames drawn in $show_s s of show time | $frames | | |"
   echo "| median frame (frames 2 to $frames) | $median ms | under $MEDIAN_GOAL_MS ms | $median_met |"
-  echo "| 90th-percentile frame | $p90 ms | | |"
-  echo "| mean / longest frame | $mean / $max ms | | |"
+  echo "| 90th-percentile frame | $p90 ms ($p90_ratio × the median) | at most $P90_GOAL_RATIO × the median | $p90_met |"
+  echo "| mean / longest frame (frames 2 to $frames) | $mean / $max ms | longest under $LONGEST_GOAL_MS ms | $longest_met |"
   echo "| fixed steps per frame (mean) | $(awk -v s="$steps" -v f="$frames" 'BEGIN { printf "%.1f", s / f }') | | |"
   echo "| GL errors raised (glGetError after every frame) | $(bench_value "$RUN/bench.log" gl_errors) | | |"
   echo "| peak resident memory (VmHWM) | $(awk -v k="$(bench_value "$RUN/bench.log" vm_hwm_kib)" 'BEGIN { printf "%.1f", k / 1024 }') MiB | | |"
+  echo "| heap allocations by the program, frames 2 to $allocating_frames | $early_allocations | | |"
+  echo "| heap allocations by the program after frame $allocating_frames | $late_allocations ($late_allocating frames with any) | 0 | $allocations_met |"
+  echo "| heap allocations by the driver after frame $allocating_frames (shader variants built when the show first needs them) | $late_driver | | |"
   echo
   echo "A frame's time runs from the end of one frame (swap, then glFinish) to the end"
   echo "of the next; it includes the fixed steps, the draw and the swap. Percentiles are"
-  echo "nearest-rank. Per-pass GPU times are in \`pipeline_passes_results.md\` and"
-  echo "\`volume_results.md\`."
+  echo "nearest-rank. Per-pass GPU times are in \`pipeline_passes_results.md\`,"
+  echo "\`volume_results.md\` and \`particle_render_results.md\`, the particle step in"
+  echo "\`particle_update_results.md\`. Heap allocations are counted by a counting"
+  echo "operator new in \`show_frames_bench\`, per frame; those made while the program is"
+  echo "inside an OpenGL call or the swap are the driver's (its shader compiler is C++)."
   echo
   echo "## Where the start-up goes"
   echo
@@ -128,5 +147,6 @@ median_met=$(below "$median" "$MEDIAN_GOAL_MS")
   echo "|---|---|---|---|---|---|"
   frame_groups "$RUN/frames.txt" 10 | awk '{ printf "| %d | %d | %.1f | %.1f | %.1f | %.1f |\n", $1, $2, $3, $4, $5, $6 }'
 } > "$RESULTS"
-echo "results in $RESULTS (start-up goal met: $startup_met, median goal met: $median_met)"
-[[ $startup_met == yes && $median_met == yes ]]
+echo "results in $RESULTS (goals met: start-up $startup_met, median $median_met, longest $longest_met," \
+  "90th percentile $p90_met, allocations $allocations_met)"
+[[ $startup_met == yes && $median_met == yes && $longest_met == yes && $p90_met == yes && $allocations_met == yes ]]

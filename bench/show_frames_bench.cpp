@@ -5,20 +5,28 @@
 // bench/soak_bench.sh drive it, see bench/show_README.md.
 //
 //   show_frames_bench [--seconds S] [--frames N] [--frames-out FILE]
+//                     [--trace-allocations-after F]
 //
 // Stops after S seconds of show time or N frames, whichever comes first
 // (0 = no limit; the defaults run 66 s, past the end of the show). Every frame
 // is appended to FILE as it finishes, so a run cut short still leaves its
-// frames: "index show_s frame_ms steps gl_errors vm_rss_kb". The summary goes
-// to the standard output as "bench: key=value" lines.
+// frames: "index show_s frame_ms steps gl_errors vm_rss_kb program_allocations
+// driver_allocations". The summary goes to the standard output as
+// "bench: key=value" lines. A counting operator new counts the heap
+// allocations of every frame, the program's apart from the driver's; with
+// --trace-allocations-after F, the call stack of each allocation the program
+// makes after frame F goes to the error stream.
+#include <execinfo.h>
 #include <fmt/format.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -33,13 +41,66 @@
 
 namespace {
 
+// Heap allocations through operator new, by who made them: the program (its
+// own code and the libraries it calls) or the OpenGL driver, whose shader
+// compiler is C++ and allocates through the same operator when it builds a
+// new variant of a program. An allocation is the driver's when it is made
+// while the program is inside an OpenGL call or the swap.
+std::atomic<long> program_allocations{0};
+std::atomic<long> driver_allocations{0};
+std::atomic<int> inside_driver{0};
+std::atomic<bool> trace_program_allocations{false};
+
+void count_allocation() {
+  if (inside_driver.load(std::memory_order_relaxed) > 0) {
+    driver_allocations.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  program_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (trace_program_allocations.load(std::memory_order_relaxed)) {
+    void* frames[32];
+    backtrace_symbols_fd(frames, backtrace(frames, 32), STDERR_FILENO);
+    (void)!write(STDERR_FILENO, "--\n", 3);
+  }
+}
+
+void enter_driver(const char*, GLADapiproc, int, ...) { inside_driver.fetch_add(1, std::memory_order_relaxed); }
+void leave_driver(void*, const char*, GLADapiproc, int, ...) {
+  inside_driver.fetch_sub(1, std::memory_order_relaxed);
+}
+
+// Wraps every OpenGL entry point again (the program's loader unwraps them)
+// with callbacks that only mark the driver's time; they query nothing.
+void mark_driver_calls() {
+  gladSetGLPreCallback(enter_driver);
+  gladSetGLPostCallback(leave_driver);
+  gladInstallGLDebug();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  count_allocation();
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace {
+
 using namespace veltrane;
 using Clock = std::chrono::steady_clock;
+
+// Frames that may allocate: the first draws of every pass, and what the
+// program sets up once the loop runs.
+constexpr long ALLOCATING_FRAMES = 3;
 
 struct Options {
   double seconds = 66.0;
   long frames = 0;
   std::string frames_out;
+  long trace_allocations_after = -1;  // no tracing
 };
 
 std::optional<Options> parse_options(int argc, char** argv) {
@@ -52,6 +113,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
       options.frames = std::atol(argv[i + 1]);
     } else if (flag == "--frames-out") {
       options.frames_out = argv[i + 1];
+    } else if (flag == "--trace-allocations-after") {
+      options.trace_allocations_after = std::atol(argv[i + 1]);
     } else {
       return std::nullopt;
     }
@@ -100,6 +163,7 @@ long take_gl_errors() {
 Result<void> run(const Options& options) {
   logging::install();
   auto app = Application::create(1920, 1080);
+  mark_driver_calls();
   auto demo = VEL_TRY(Demo::assemble(app));
   const double to_loop = seconds_since_process_start();
   fmt::print("bench: startup_to_loop_s={:.3f}\n", to_loop);
@@ -121,6 +185,12 @@ Result<void> run(const Options& options) {
   long frames = 0;
   long total_steps = 0;
   long gl_errors = take_gl_errors();  // errors of the assembly count too
+  long late_program_allocations = 0;  // after the allocating frames
+  long late_allocating_frames = 0;
+  long late_driver_allocations = 0;
+  trace_program_allocations = options.trace_allocations_after == 0;
+  long program_before = program_allocations.load();
+  long driver_before = driver_allocations.load();
   while (!app.should_close()) {
     app.handle_events();
     if (app.framebuffer_width() != last_width || app.framebuffer_height() != last_height) {
@@ -138,29 +208,47 @@ Result<void> run(const Options& options) {
       ++steps;
     }
     demo.draw(elapsed, frame_time);
+    ++inside_driver;
     app.swap_buffers();
+    --inside_driver;
     glFinish();
     const Instant frame_end = Clock::now();
+    // The frame's own allocations, before the bench's bookkeeping below.
+    const long program_made = program_allocations.load() - program_before;
+    const long driver_made = driver_allocations.load() - driver_before;
+    trace_program_allocations = false;
     previous = now;
 
     ++frames;
     total_steps += steps;
     const long errors = take_gl_errors();
     gl_errors += errors;
+    if (frames > ALLOCATING_FRAMES) {
+      late_program_allocations += program_made;
+      late_allocating_frames += program_made > 0 ? 1 : 0;
+      late_driver_allocations += driver_made;
+    }
     if (frames == 1) fmt::print("bench: startup_to_first_swap_s={:.3f}\n", seconds_since_process_start());
     const double show_s = std::chrono::duration<double>(frame_end - start).count();
     if (frames_out) {
-      fmt::print(frames_out, "{} {:.3f} {:.3f} {} {} {}\n", frames, show_s, millis(frame_end - frame_begin), steps,
-                 errors, status_kib("VmRSS"));
+      fmt::print(frames_out, "{} {:.3f} {:.3f} {} {} {} {} {}\n", frames, show_s, millis(frame_end - frame_begin),
+                 steps, errors, status_kib("VmRSS"), program_made, driver_made);
       std::fflush(frames_out);
     }
     frame_begin = frame_end;
+    program_before = program_allocations.load();
+    driver_before = driver_allocations.load();
+    trace_program_allocations = options.trace_allocations_after >= 0 && frames >= options.trace_allocations_after;
     if (options.frames > 0 && frames >= options.frames) break;
     if (options.seconds > 0 && show_s >= options.seconds) break;
   }
+  trace_program_allocations = false;
   if (frames_out) std::fclose(frames_out);
   fmt::print("bench: frames={}\nbench: fixed_steps={}\nbench: gl_errors={}\nbench: vm_hwm_kib={}\n", frames,
              total_steps, gl_errors, status_kib("VmHWM"));
+  fmt::print("bench: allocating_frames={}\nbench: late_program_allocations={}\nbench: late_allocating_frames={}\n"
+             "bench: late_driver_allocations={}\n",
+             ALLOCATING_FRAMES, late_program_allocations, late_allocating_frames, late_driver_allocations);
   std::fflush(stdout);
   return {};
 }
@@ -172,7 +260,8 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const auto options = parse_options(argc, argv);
   if (!options) {
-    std::fprintf(stderr, "usage: %s [--seconds S] [--frames N] [--frames-out FILE]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--seconds S] [--frames N] [--frames-out FILE] [--trace-allocations-after F]\n",
+                 argv[0]);
     return 2;
   }
   try {

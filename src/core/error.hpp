@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -42,10 +43,11 @@ inline std::unexpected<Error> fail(std::string message) {
   return std::unexpected<Error>(Error(std::move(message)));
 }
 
-// Adds a context sentence to the error of a failed result, if any.
+// Adds a context sentence to the error of a failed result, if any. The
+// sentence becomes a string only then: a success costs no allocation.
 template <class T>
-Result<T> with_context(Result<T>&& result, std::string message) {
-  if (!result) result.error().context(std::move(message));
+Result<T> with_context(Result<T>&& result, std::string_view message) {
+  if (!result) result.error().context(std::string(message));
   return std::move(result);
 }
 

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
-#include <new>
 
 #include "buffer/texture.hpp"
 #include "shader/array_uniform.hpp"
@@ -12,20 +10,9 @@
 #include "shader/nebula_uniform.hpp"
 #include "shader/primitive_uniform.hpp"
 #include "shader/texture_uniform.hpp"
+#include "support/counting_new.hpp"
 #include "support/gl_test.hpp"
 #include "test_sources.hpp"
-
-namespace {
-std::size_t allocations = 0;
-}
-
-void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace veltrane {
 namespace {
@@ -59,13 +46,13 @@ TEST_F(PerFrameSet, AllocatesNothingAndQueriesNothing) {
   };
   one_frame();  // anything lazy in the driver happens here
 
-  std::size_t before = allocations;
+  long before = testing::heap_allocations;
   ::operator delete(::operator new(1));  // a call, unlike a new-expression, is never elided
-  ASSERT_GT(allocations, before) << "the counting allocator is in use";
+  ASSERT_GT(testing::heap_allocations, before) << "the counting allocator is in use";
 
-  before = allocations;
+  before = testing::heap_allocations;
   one_frame();
-  EXPECT_EQ(allocations, before);
+  EXPECT_EQ(testing::heap_allocations, before);
 
   GlCallRecorder recorder;
   one_frame();
