@@ -4,10 +4,9 @@
 
 #include <fmt/format.h>
 
-#include <cstring>
-
 #include "core/log.hpp"
 #include "gl/loader.hpp"
+#include "scene/animation_import.hpp"
 #include "scene/gltf_access.hpp"
 #include "scene/gltf_import.hpp"
 #include "shader/value_text.hpp"
@@ -18,45 +17,6 @@ namespace {
 spdlog::logger& logger() {
   static const auto instance = logging::get("veltrane::scene::scene_manager");
   return *instance;
-}
-
-// An animation accessor's elements as `components` floats each, honouring the
-// view's stride.
-std::vector<float> read_floats(const tinygltf::Model& model, int accessor, std::size_t components) {
-  const auto bytes = gltf::accessor_bytes(model, accessor, "No view for accessor", logger());
-  if (bytes.accessor->componentType != TINYGLTF_COMPONENT_TYPE_FLOAT ||
-      bytes.element_size != components * sizeof(float))
-    gltf::reject(logger(), fmt::format("Animation accessor {} does not hold {} floats", accessor,
-                                       components == 1 ? "SCALAR" : fmt::format("VEC{}", components)));
-  std::vector<float> values(bytes.count * components);
-  for (std::size_t i = 0; i < bytes.count; ++i)
-    std::memcpy(&values[i * components], bytes.element(i), components * sizeof(float));
-  return values;
-}
-
-template <class Animator>
-Shared<Animator> make_animator(int node, std::vector<float> times, const std::vector<float>& values,
-                               int output_accessor, Interpolation interpolation) {
-  constexpr std::size_t components = Animator::Value::length();
-  if (times.empty()) gltf::reject(logger(), "An animation channel has no key times");
-  if (interpolation == Interpolation::CubicSpline && values.size() / components != 3 * times.size())
-    gltf::reject(logger(), fmt::format("Animation accessor {} holds {} values for {} key times; a CUBICSPLINE "
-                                       "sampler needs three per key time",
-                                       output_accessor, values.size() / components, times.size()));
-  if (values.size() / components < times.size())
-    gltf::reject(logger(), fmt::format("Animation accessor {} holds fewer values than key times", output_accessor));
-  Animator animator;
-  animator.scene_object_index = static_cast<std::size_t>(node);
-  animator.interpolation = interpolation;
-  for (std::size_t i = 0; i < values.size() / components; ++i) {
-    typename Animator::Value value;
-    for (std::size_t c = 0; c < components; ++c) value[static_cast<int>(c)] = values[i * components + c];
-    animator.out_buffer.push_back(value);
-  }
-  animator.min_time = times.front();
-  animator.max_time = times.back();
-  animator.in_buffer = std::move(times);
-  return Shared<Animator>::make(std::move(animator));
 }
 
 // Every primitive uploads the whole views it reads, so a small file whose
@@ -151,36 +111,7 @@ void SceneManager::load(const std::string& path, std::uint32_t units_taken_after
   for (const auto& camera : model.cameras) cameras.push_back(std::make_shared<const Camera>(Camera::from_gltf(camera)));
 
   VLOG_DEBUG(&logger(), "Animations: {}", model.animations.size());
-  for (const auto& animation : model.animations) {
-    for (const auto& channel : animation.channels) {
-      if (!gltf::in_range(animation.samplers, channel.sampler))
-        gltf::reject(logger(), fmt::format("Animation sampler {} does not exist", channel.sampler));
-      const auto& sampler = animation.samplers[static_cast<std::size_t>(channel.sampler)];
-      const auto interpolation = interpolation_from_gltf(sampler.interpolation);
-      if (!interpolation)
-        gltf::reject(logger(), fmt::format("Animation sampler {} has the unknown interpolation \"{}\"",
-                                           channel.sampler, sampler.interpolation));
-      auto times = read_floats(model, sampler.input, 1);
-      const auto& path = channel.target_path;
-      if (path == "translation") {
-        position_animators.push_back(make_animator<PositionAnimator>(
-            channel.target_node, std::move(times), read_floats(model, sampler.output, 3), sampler.output,
-            *interpolation));
-      } else if (path == "rotation") {
-        rotation_animators.push_back(make_animator<RotationAnimator>(
-            channel.target_node, std::move(times), read_floats(model, sampler.output, 4), sampler.output,
-            *interpolation));
-      } else if (path == "scale") {
-        scale_animators.push_back(make_animator<ScaleAnimator>(
-            channel.target_node, std::move(times), read_floats(model, sampler.output, 3), sampler.output,
-            *interpolation));
-      } else if (path == "weights") {
-        VLOG_INFO(&logger(), "MorphTargetWeights not supported. Skipping...");
-      } else {
-        VLOG_INFO(&logger(), "Animation path {} not supported. Skipping...", path);
-      }
-    }
-  }
+  import_animations(model, logger(), position_animators, rotation_animators, scale_animators);
 
   VLOG_DEBUG(&logger(), "Scenes: {}", model.scenes.size());
   for (const auto& scene : model.scenes) scenes.push_back(Scene::from_gltf(model, scene, *this));
