@@ -45,6 +45,24 @@ void reject_too_many_texture_units(std::size_t textures, std::uint32_t units_tak
                                        textures, needed, units_taken_after, units));
 }
 
+// Texture `index` of the document with its image and sampler (the default
+// sampler when it names none), mipmapped.
+std::shared_ptr<Texture> make_texture(const tinygltf::Model& model, std::size_t index) {
+  const auto& gltf_texture = model.textures[index];
+  if (!gltf::in_range(model.images, gltf_texture.source))
+    gltf::reject(logger(), fmt::format("Image {} of texture {} does not exist", gltf_texture.source, index));
+  const tinygltf::Sampler default_sampler;
+  if (gltf_texture.sampler >= 0 && !gltf::in_range(model.samplers, gltf_texture.sampler))
+    gltf::reject(logger(), fmt::format("Sampler {} of texture {} does not exist", gltf_texture.sampler, index));
+  const auto& sampler =
+      gltf_texture.sampler >= 0 ? model.samplers[static_cast<std::size_t>(gltf_texture.sampler)] : default_sampler;
+  auto texture = std::make_shared<Texture>(TextureTarget::Texture2D);
+  Texture::from_gltf(*texture, sampler, model.images[static_cast<std::size_t>(gltf_texture.source)]);
+  texture->bind();
+  glGenerateMipmap(GL_TEXTURE_2D);
+  return texture;
+}
+
 }  // namespace
 
 SceneManager::~SceneManager() {
@@ -81,21 +99,7 @@ void SceneManager::load(const std::string& path, std::uint32_t units_taken_after
 
   reject_too_many_texture_units(model.textures.size(), units_taken_after);
 
-  for (std::size_t i = 0; i < model.textures.size(); ++i) {
-    const auto& gltf_texture = model.textures[i];
-    if (!gltf::in_range(model.images, gltf_texture.source))
-      gltf::reject(logger(), fmt::format("Image {} of texture {} does not exist", gltf_texture.source, i));
-    const tinygltf::Sampler default_sampler;
-    if (gltf_texture.sampler >= 0 && !gltf::in_range(model.samplers, gltf_texture.sampler))
-      gltf::reject(logger(), fmt::format("Sampler {} of texture {} does not exist", gltf_texture.sampler, i));
-    const auto& sampler =
-        gltf_texture.sampler >= 0 ? model.samplers[static_cast<std::size_t>(gltf_texture.sampler)] : default_sampler;
-    auto texture = std::make_shared<Texture>(TextureTarget::Texture2D);
-    Texture::from_gltf(*texture, sampler, model.images[static_cast<std::size_t>(gltf_texture.source)]);
-    texture->bind();
-    glGenerateMipmap(GL_TEXTURE_2D);
-    textures.push_back(std::move(texture));
-  }
+  for (std::size_t i = 0; i < model.textures.size(); ++i) textures.push_back(make_texture(model, i));
 
   VLOG_DEBUG(&logger(), "Materials: {}", model.materials.size());
   for (const auto& material : model.materials)
