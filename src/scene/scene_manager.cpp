@@ -4,15 +4,12 @@
 
 #include <fmt/format.h>
 
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <string_view>
-
 #include "core/fatal.hpp"
 #include "core/log.hpp"
 #include "gl/loader.hpp"
+#include "scene/animation_import.hpp"
 #include "scene/gltf_access.hpp"
+#include "scene/gltf_import.hpp"
 #include "shader/value_text.hpp"
 
 namespace veltrane {
@@ -21,117 +18,6 @@ namespace {
 spdlog::logger& logger() {
   static const auto instance = logging::get("veltrane::scene::scene_manager");
   return *instance;
-}
-
-// Decodes an image like the reader does, after checking what the reader does
-// not: that an image's buffer view lies inside its buffer. The reader has
-// parsed buffers and views by then; user data is the model being filled.
-bool load_checked_image(tinygltf::Image* image, const int index, std::string* error, std::string* warning,
-                        int width, int height, const unsigned char* bytes, int size, void* user_data) {
-  const auto& model = *static_cast<const tinygltf::Model*>(user_data);
-  if (image->bufferView >= 0) {
-    // The reader has checked both indices before it calls.
-    const auto& view = model.bufferViews[static_cast<std::size_t>(image->bufferView)];
-    const auto& buffer = model.buffers[static_cast<std::size_t>(view.buffer)].data;
-    if (view.byteOffset > buffer.size() || view.byteLength > buffer.size() - view.byteOffset) {
-      *error += fmt::format("image[{}] buffer view {} does not fit its buffer", index, image->bufferView);
-      return false;
-    }
-  }
-  return tinygltf::LoadImageData(image, index, error, warning, width, height, bytes, size, nullptr);
-}
-
-// The reader turns free-form JSON (extras, extensions) into its own values
-// recursively, so nesting deep enough overflows the stack; real documents nest
-// a few levels.
-constexpr std::size_t MAX_JSON_DEPTH = 512;
-
-// Whether the document's JSON text (all of a ".gltf" file, the first chunk of
-// a ".glb" file) nests arrays and objects deeper than MAX_JSON_DEPTH. A file
-// that cannot be read or split is left to the reader to report.
-bool nests_too_deep(const std::string& path, bool text) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string_view json(bytes);
-  if (!text) {
-    constexpr std::size_t CHUNK_DATA = 20;  // 12-byte header, then the chunk's length and type
-    if (json.size() < CHUNK_DATA) return false;
-    std::uint32_t length = 0;
-    std::memcpy(&length, json.data() + 12, 4);
-    json = json.substr(CHUNK_DATA, length);
-  }
-  std::size_t depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < json.size(); ++i) {
-    const char c = json[i];
-    if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > MAX_JSON_DEPTH) return true;
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return false;
-}
-
-std::optional<tinygltf::Model> import(const std::string& path, std::string& error) {
-  const bool text = path.size() >= 5 && path.compare(path.size() - 5, 5, ".gltf") == 0;
-  if (nests_too_deep(path, text)) {
-    error = fmt::format("the JSON document nests deeper than {} levels", MAX_JSON_DEPTH);
-    return std::nullopt;
-  }
-  tinygltf::Model model;
-  tinygltf::TinyGLTF reader;
-  reader.SetStoreOriginalJSONForExtrasAndExtensions(true);
-  reader.SetImageLoader(load_checked_image, &model);
-  std::string warning;
-  const bool loaded = text ? reader.LoadASCIIFromFile(&model, &error, &warning, path)
-                           : reader.LoadBinaryFromFile(&model, &error, &warning, path);
-  if (!loaded) return std::nullopt;
-  return model;
-}
-
-// An animation accessor's elements as `components` floats each, honouring the
-// view's stride.
-std::vector<float> read_floats(const tinygltf::Model& model, int accessor, std::size_t components) {
-  const auto bytes = gltf::accessor_bytes(model, accessor, "No view for accessor", logger());
-  if (bytes.accessor->componentType != TINYGLTF_COMPONENT_TYPE_FLOAT ||
-      bytes.element_size != components * sizeof(float))
-    reject(logger(), fmt::format("Animation accessor {} does not hold {} floats", accessor,
-                                 components == 1 ? "SCALAR" : fmt::format("VEC{}", components)));
-  std::vector<float> values(bytes.count * components);
-  for (std::size_t i = 0; i < bytes.count; ++i)
-    std::memcpy(&values[i * components], bytes.element(i), components * sizeof(float));
-  return values;
-}
-
-template <class Animator>
-Shared<Animator> make_animator(int node, std::vector<float> times, const std::vector<float>& values,
-                               int output_accessor, Interpolation interpolation) {
-  constexpr std::size_t components = Animator::Value::length();
-  if (times.empty()) reject(logger(), "An animation channel has no key times");
-  if (interpolation == Interpolation::CubicSpline && values.size() / components != 3 * times.size())
-    reject(logger(), fmt::format("Animation accessor {} holds {} values for {} key times; a CUBICSPLINE "
-                                 "sampler needs three per key time",
-                                 output_accessor, values.size() / components, times.size()));
-  if (values.size() / components < times.size())
-    reject(logger(), fmt::format("Animation accessor {} holds fewer values than key times", output_accessor));
-  Animator animator;
-  animator.scene_object_index = static_cast<std::size_t>(node);
-  animator.interpolation = interpolation;
-  for (std::size_t i = 0; i < values.size() / components; ++i) {
-    typename Animator::Value value;
-    for (std::size_t c = 0; c < components; ++c) value[static_cast<int>(c)] = values[i * components + c];
-    animator.out_buffer.push_back(value);
-  }
-  animator.min_time = times.front();
-  animator.max_time = times.back();
-  animator.in_buffer = std::move(times);
-  return Shared<Animator>::make(std::move(animator));
 }
 
 // Every primitive uploads the whole views it reads, so a small file whose
@@ -160,6 +46,24 @@ void reject_too_many_texture_units(std::size_t textures, std::uint32_t units_tak
                                  textures, needed, units_taken_after, units));
 }
 
+// Texture `index` of the document with its image and sampler (the default
+// sampler when it names none), mipmapped.
+std::shared_ptr<Texture> make_texture(const tinygltf::Model& model, std::size_t index) {
+  const auto& gltf_texture = model.textures[index];
+  if (!gltf::in_range(model.images, gltf_texture.source))
+    reject(logger(), fmt::format("Image {} of texture {} does not exist", gltf_texture.source, index));
+  const tinygltf::Sampler default_sampler;
+  if (gltf_texture.sampler >= 0 && !gltf::in_range(model.samplers, gltf_texture.sampler))
+    reject(logger(), fmt::format("Sampler {} of texture {} does not exist", gltf_texture.sampler, index));
+  const auto& sampler =
+      gltf_texture.sampler >= 0 ? model.samplers[static_cast<std::size_t>(gltf_texture.sampler)] : default_sampler;
+  auto texture = std::make_shared<Texture>(TextureTarget::Texture2D);
+  Texture::from_gltf(*texture, sampler, model.images[static_cast<std::size_t>(gltf_texture.source)]);
+  texture->bind();
+  glGenerateMipmap(GL_TEXTURE_2D);
+  return texture;
+}
+
 }  // namespace
 
 SceneManager::~SceneManager() {
@@ -180,7 +84,7 @@ const Scene* SceneManager::current() const {
 
 void SceneManager::load(const std::string& path, std::uint32_t units_taken_after) {
   std::string error;
-  const auto imported = import(path, error);
+  const auto imported = gltf::import_file(path, error);
   if (!imported) {
     logger().error("Error loading gltf file {}. Error: {}", path, error);
     return;
@@ -196,21 +100,7 @@ void SceneManager::load(const std::string& path, std::uint32_t units_taken_after
 
   reject_too_many_texture_units(model.textures.size(), units_taken_after);
 
-  for (std::size_t i = 0; i < model.textures.size(); ++i) {
-    const auto& gltf_texture = model.textures[i];
-    if (!gltf::in_range(model.images, gltf_texture.source))
-      reject(logger(), fmt::format("Image {} of texture {} does not exist", gltf_texture.source, i));
-    const tinygltf::Sampler default_sampler;
-    if (gltf_texture.sampler >= 0 && !gltf::in_range(model.samplers, gltf_texture.sampler))
-      reject(logger(), fmt::format("Sampler {} of texture {} does not exist", gltf_texture.sampler, i));
-    const auto& sampler =
-        gltf_texture.sampler >= 0 ? model.samplers[static_cast<std::size_t>(gltf_texture.sampler)] : default_sampler;
-    auto texture = std::make_shared<Texture>(TextureTarget::Texture2D);
-    Texture::from_gltf(*texture, sampler, model.images[static_cast<std::size_t>(gltf_texture.source)]);
-    texture->bind();
-    glGenerateMipmap(GL_TEXTURE_2D);
-    textures.push_back(std::move(texture));
-  }
+  for (std::size_t i = 0; i < model.textures.size(); ++i) textures.push_back(make_texture(model, i));
 
   VLOG_DEBUG(&logger(), "Materials: {}", model.materials.size());
   for (const auto& material : model.materials)
@@ -226,36 +116,7 @@ void SceneManager::load(const std::string& path, std::uint32_t units_taken_after
   for (const auto& camera : model.cameras) cameras.push_back(std::make_shared<const Camera>(Camera::from_gltf(camera)));
 
   VLOG_DEBUG(&logger(), "Animations: {}", model.animations.size());
-  for (const auto& animation : model.animations) {
-    for (const auto& channel : animation.channels) {
-      if (!gltf::in_range(animation.samplers, channel.sampler))
-        reject(logger(), fmt::format("Animation sampler {} does not exist", channel.sampler));
-      const auto& sampler = animation.samplers[static_cast<std::size_t>(channel.sampler)];
-      const auto interpolation = interpolation_from_gltf(sampler.interpolation);
-      if (!interpolation)
-        reject(logger(), fmt::format("Animation sampler {} has the unknown interpolation \"{}\"",
-                                     channel.sampler, sampler.interpolation));
-      auto times = read_floats(model, sampler.input, 1);
-      const auto& path = channel.target_path;
-      if (path == "translation") {
-        position_animators.push_back(make_animator<PositionAnimator>(
-            channel.target_node, std::move(times), read_floats(model, sampler.output, 3), sampler.output,
-            *interpolation));
-      } else if (path == "rotation") {
-        rotation_animators.push_back(make_animator<RotationAnimator>(
-            channel.target_node, std::move(times), read_floats(model, sampler.output, 4), sampler.output,
-            *interpolation));
-      } else if (path == "scale") {
-        scale_animators.push_back(make_animator<ScaleAnimator>(
-            channel.target_node, std::move(times), read_floats(model, sampler.output, 3), sampler.output,
-            *interpolation));
-      } else if (path == "weights") {
-        VLOG_INFO(&logger(), "MorphTargetWeights not supported. Skipping...");
-      } else {
-        VLOG_INFO(&logger(), "Animation path {} not supported. Skipping...", path);
-      }
-    }
-  }
+  import_animations(model, logger(), position_animators, rotation_animators, scale_animators);
 
   VLOG_DEBUG(&logger(), "Scenes: {}", model.scenes.size());
   for (const auto& scene : model.scenes) scenes.push_back(Scene::from_gltf(model, scene, *this));
