@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs the whole test suite under a
-# private X server with software OpenGL 4.6: first the normal build, then a
+# private X server with software OpenGL 4.6: first the normal build, then the
+# same build's OpenGL tests on a second implementation (zink), then a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer (SANITIZE=0
-# skips the second). Extra arguments go to ctest.
+# skips the last). Extra arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -19,6 +20,19 @@ report_hostile() {
 scripts/build.sh build
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --test-dir build --output-on-failure -j "$JOBS" "$@"
+report_hostile build
+
+# The OpenGL tests once more on a second implementation: Mesa's zink, on the
+# lavapipe Vulkan driver, which needs no version override. The end-to-end
+# tests are left out: they read the screen through the X server, where zink's
+# frames do not appear.
+ZINK_RUNTIME_DIR=$(mktemp -d)
+chmod 700 "$ZINK_RUNTIME_DIR"
+env -u MESA_GL_VERSION_OVERRIDE -u MESA_GLSL_VERSION_OVERRIDE \
+  LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=zink XDG_RUNTIME_DIR="$ZINK_RUNTIME_DIR" \
+  xvfb-run -a -s "-screen 0 1920x1080x24" \
+  ctest --test-dir build --output-on-failure -j "$JOBS" -LE 'e2e|glsl|case_names' "$@"
+rm -rf "$ZINK_RUNTIME_DIR"
 report_hostile build
 
 if [[ "${SANITIZE:-1}" != 0 ]]; then
