@@ -3,9 +3,8 @@
 // files; they must be gone once the child's test has ended.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "gltf_builder/gltf_builder.hpp"
+#include "support/program_run.hpp"
 #include "support/scene_file.hpp"
 #include "support/temp_file.hpp"
 
@@ -22,6 +22,7 @@ namespace veltrane::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 constexpr const char* CHILD_SETTING = "VELTRANE_TEMP_FILE_TEST_CHILD";
 
@@ -41,22 +42,14 @@ void write_files_and_name_them() {
 
 TEST(TestTempFiles, AreRemovedWhenTheTestEnds) {
   if (std::getenv(CHILD_SETTING) != nullptr) return write_files_and_name_them();
-  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string command = std::string(CHILD_SETTING) + "=1 /proc/" + std::to_string(::getpid()) +
-                              "/exe --gtest_filter=" + test->test_suite_name() + "." + test->name() + " 2>&1";
-  FILE* child = popen(command.c_str(), "r");
-  ASSERT_NE(child, nullptr);
-  std::string out;
-  std::array<char, 4096> chunk;
-  while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), child)) out.append(chunk.data(), n);
-  const int status = pclose(child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  ProgramRun child(test_executable(), fs::current_path(), current_test_alone(CHILD_SETTING));
+  ASSERT_EQ(child.wait(120s), 0) << child.out() << child.err();
 
   std::vector<fs::path> written;
-  std::istringstream lines(out);
+  std::istringstream lines(child.out());
   for (std::string line; std::getline(lines, line);)
     if (line.starts_with("wrote ")) written.emplace_back(line.substr(6));
-  ASSERT_EQ(written.size(), 2u) << out;
+  ASSERT_EQ(written.size(), 2u) << child.out();
   for (const auto& path : written) EXPECT_FALSE(fs::exists(path)) << path << " is left behind";
 }
 

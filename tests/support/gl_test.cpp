@@ -77,11 +77,23 @@ void GlCallRecorder::clear() { recorded.clear(); }
 
 std::vector<GlErrorRecord> take_gl_errors() { return std::exchange(found_errors, {}); }
 
+namespace {
+
+// Ends GLFW, and with it the context, when the test program ends. From an exit
+// handler it would be too late: the driver may still carry out work then, and
+// the process has begun to destroy its static objects (the shader compiler's
+// among them; on zink the compile hung or crashed).
+class ContextRelease final : public ::testing::EmptyTestEventListener {
+  void OnTestProgramEnd(const ::testing::UnitTest&) override { glfwTerminate(); }
+};
+
+}  // namespace
+
 GLFWwindow* gl_window() {
   static GLFWwindow* window = [] {
     GLFWwindow* w = open_hidden_gl_window("tests");
     if (w == nullptr) std::abort();
-    std::atexit([] { glfwTerminate(); });
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ContextRelease);
     return w;
   }();
   return window;

@@ -47,7 +47,7 @@ class GlCallRecorder {
 std::vector<GlErrorRecord> take_gl_errors();
 
 // The process's OpenGL 4.6 core context: a hidden GLFW window, created on first
-// use and kept until the process ends.
+// use and kept until the test program ends.
 GLFWwindow* gl_window();
 
 // Base of every test that talks to OpenGL: makes sure the context exists and

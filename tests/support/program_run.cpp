@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -31,6 +33,13 @@ int run_command(const std::string& command) {
 
 std::filesystem::path program_path() { return VELTRANE_PROGRAM_PATH; }
 std::filesystem::path asset_root() { return VELTRANE_ASSET_ROOT; }
+
+std::filesystem::path test_executable() { return std::filesystem::read_symlink("/proc/self/exe"); }
+
+std::vector<std::string> current_test_alone(const std::string& setting) {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  return {std::string("GTEST_FILTER=") + test->test_suite_name() + "." + test->name(), setting + "=1"};
+}
 
 ProgramRun::ProgramRun(const std::filesystem::path& executable,
                        const std::filesystem::path& working_dir,

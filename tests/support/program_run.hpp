@@ -51,6 +51,12 @@ std::filesystem::path program_path();
 // Folder of the generated run-time assets (holds res/models/final/final.glb).
 std::filesystem::path asset_root();
 
+// A test that runs itself again in a child process starts this executable
+// with these settings: only the current test runs, and `setting`=1 tells it
+// that it is the child.
+std::filesystem::path test_executable();
+std::vector<std::string> current_test_alone(const std::string& setting);
+
 }  // namespace veltrane::testing
 
 namespace veltrane::testing {

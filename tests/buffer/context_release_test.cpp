@@ -1,0 +1,43 @@
+// The test context is released when the test program ends, before the
+// process's exit handlers run. By then the process has begun to destroy its
+// static objects, the shader compiler's among them: on zink, a window torn
+// down from an exit handler had its last work carried out then, and the
+// compile hung or crashed, so that a passing test never ended.
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "support/gl_test.hpp"
+#include "support/program_run.hpp"
+
+namespace veltrane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* CHILD_SETTING = "VELTRANE_CONTEXT_RELEASE_TEST_CHILD";
+
+TEST(TestContext, IsReleasedBeforeTheExitHandlersRun) {
+  if (std::getenv(CHILD_SETTING) != nullptr) {
+    ASSERT_NE(gl_window(), nullptr);
+    // Registered after the context was made, so it runs before any exit
+    // handler that the context's making registered.
+    std::atexit([] {
+      glfwSetErrorCallback(nullptr);
+      std::printf("%s\n", glfwGetCurrentContext() == nullptr ? "released before exit" : "alive at exit");
+      std::fflush(stdout);
+    });
+    return;
+  }
+  ProgramRun child(test_executable(), std::filesystem::current_path(), current_test_alone(CHILD_SETTING));
+  ASSERT_EQ(child.wait(120s), 0) << child.out() << child.err();
+  EXPECT_NE(child.out().find("released before exit"), std::string::npos) << child.out();
+}
+
+}  // namespace
+}  // namespace veltrane::testing
