@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -390,6 +391,33 @@ void write_results(const std::vector<Prepared>& all, int rounds, const std::stri
                        ratio(m.cpu_median(), floor.cpu_median()), limit,
                        m.error.empty() && wall > 0 && wall <= limit ? "met" : "not met");
   };
+  // What each part costs: the dispatch's processor time less that of the
+  // dispatch without it.
+  out << "\n## Where the step's processor time goes\n\n"
+      << "Each part is the dispatch's processor time less that of the same dispatch without the part; the "
+         "parts overlap a little, so they do not add up exactly.\n\n"
+      << "| part | collisions off (ms) | collisions on (ms) |\n|---|---|---|\n";
+  const auto part = [&](std::string_view without, const std::string& suffix) {
+    const Measured& whole = find("dispatch" + suffix);
+    const Measured& rest = find(std::string(without) + suffix);
+    return whole.error.empty() && rest.error.empty() ? whole.cpu_median() - rest.cpu_median() : 0.0;
+  };
+  out << fmt::format("| reading and writing the records (the floor) | {:.2f} | {:.2f} |\n", floor.cpu_median(),
+                     floor.cpu_median());
+  for (const auto& [name, what] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
+           {"no_append", "the work-group append (barriers, shared and counter atomics)"},
+           {"no_emission_code", "the emission code (run although no invocation emits)"},
+           {"no_movement", "the ten movement sub-steps, collision test included"},
+           {"no_colour", "the colour look-up"},
+           {"no_jitter_hash", "the jitter's hash"}})
+    out << fmt::format("| {} | {:.2f} | {:.2f} |\n", what, part(name, ""), part(name, "_collisions"));
+  out << fmt::format("| the collision code while collisions are off | {:.2f} | |\n", part("no_collision_code", ""))
+      << fmt::format("| the collision test's two texture reads per sub-step | | {:.2f} |\n",
+                     part("no_collision_reads", "_collisions"))
+      << fmt::format("| the host's part of the step (uniforms, emitter upload, read-back, clear) | {:.2f} | {:.2f} |\n",
+                     find("step").cpu_median() - find("dispatch").cpu_median(),
+                     find("step_collisions").cpu_median() - find("dispatch_collisions").cpu_median());
+
   out << "\n## Goals\n\n"
       << "- step without collisions: " << goal("step", 2) << "\n"
       << "- step with collisions: " << goal("step_collisions", 3) << "\n";
@@ -397,10 +425,10 @@ void write_results(const std::vector<Prepared>& all, int rounds, const std::stri
 
 }  // namespace
 
-// particle_update_bench [ROUNDS] [CASE...]: ROUNDS rounds (default 30) of the
+// particle_update_bench [ROUNDS] [CASE...]: ROUNDS rounds (default 100) of the
 // named cases (default all).
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
   const std::vector<std::string> wanted(argv + std::min(argc, 2), argv + argc);
   bench::keep_freed_memory();
   const std::string load_before = bench::load_average();
