@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs the whole test suite under a
-# private X server with software OpenGL 4.6: first the normal build, then the
-# same build's OpenGL tests on a second implementation (zink), then a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer (SANITIZE=0
-# skips the last). Extra arguments go to ctest.
+# private X server with software OpenGL 4.6: first the normal build on Mesa's
+# llvmpipe, then its OpenGL tests again on Mesa's zink, then a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer on llvmpipe (SANITIZE=0
+# skips the last). JOBS sets how many tests run at once (default: one per
+# core). Extra arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -18,21 +19,25 @@ report_hostile() {
 }
 
 scripts/build.sh build
-xvfb-run -a -s "-screen 0 1920x1080x24" \
+VELTRANE_EXPECTED_RENDERER=llvmpipe xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --test-dir build --output-on-failure -j "$JOBS" "$@"
 report_hostile build
 
-# The OpenGL tests once more on a second implementation: Mesa's zink, on the
-# lavapipe Vulkan driver, which needs no version override. The end-to-end
-# tests are left out: they read the screen through the X server, where zink's
-# frames do not appear.
-ZINK_RUNTIME_DIR=$(mktemp -d)
-chmod 700 "$ZINK_RUNTIME_DIR"
-env -u MESA_GL_VERSION_OVERRIDE -u MESA_GLSL_VERSION_OVERRIDE \
-  LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=zink XDG_RUNTIME_DIR="$ZINK_RUNTIME_DIR" \
+# zink implements OpenGL on Vulkan, here on Mesa's software Vulkan driver
+# (lavapipe): it compiles every shader through SPIR-V and follows Vulkan's
+# rules, so it differs from llvmpipe where drivers may. It gives a 4.6 core
+# context without the version overrides. The end-to-end runs are left out:
+# they read the X server's screen, which zink's frames do not reach.
+run_on_zink() (
+  unset MESA_GL_VERSION_OVERRIDE MESA_GLSL_VERSION_OVERRIDE
+  XDG_RUNTIME_DIR=$(mktemp -d)
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+  export XDG_RUNTIME_DIR LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=zink VELTRANE_EXPECTED_RENDERER=zink
   xvfb-run -a -s "-screen 0 1920x1080x24" \
-  ctest --test-dir build --output-on-failure -j "$JOBS" -LE 'e2e|glsl|case_names' "$@"
-rm -rf "$ZINK_RUNTIME_DIR"
+    ctest --test-dir build --output-on-failure -j "$JOBS" -LE 'e2e|glsl|case_names' "$@"
+)
+echo "== The OpenGL tests on zink =="
+run_on_zink "$@"
 report_hostile build
 
 if [[ "${SANITIZE:-1}" != 0 ]]; then
@@ -40,7 +45,7 @@ if [[ "${SANITIZE:-1}" != 0 ]]; then
   # The sanitizer settings of each test are in its ctest environment. The
   # mutants of the demo's own large scene file take seconds each under the
   # sanitizers; they run in the normal build, the small fixtures' run here.
-  xvfb-run -a -s "-screen 0 1920x1080x24" \
+  VELTRANE_EXPECTED_RENDERER=llvmpipe xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir build-asan --output-on-failure -j "$JOBS" \
     -E 'HostileFiles.*_final_glb' "$@"
   report_hostile build-asan

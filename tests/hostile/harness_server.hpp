@@ -61,7 +61,7 @@ class HarnessServer {
       dup2(to_server[0], STDIN_FILENO);
       dup2(from_server[1], STDOUT_FILENO);
       // Its own error stream (the warm-up's log lines; why it ended, when it
-      // does) goes to a file; each child's is in its record.
+      // does) goes to a file; each check's is in its record.
       dup2(error_fd, STDERR_FILENO);
       execve(argv[0], argv.data(), envp.data());
       _exit(127);

@@ -1,13 +1,14 @@
 // Hostile scene files: thousands of deterministic mutations of the glTF
 // samples and of the demo's own scene file, each loaded by the load_check
-// harness in a child process of its own. Every load must end with status 0
-// (loaded) or 1 (import error or fatal stop): no signal, no sanitizer report,
-// no hang.
+// harness's worker, a process with its own OpenGL context that checks file
+// after file (a fault ends it, and the next file gets a new one). Every load
+// must end with status 0 (loaded) or 1 (import error or fatal stop): no
+// signal, no sanitizer report, no hang.
 //
-// Limits of each child: LOAD_TIME_LIMIT of wall time, and MEMORY_CAP_MB
-// (4 GiB) of memory: RLIMIT_AS in the normal build; under AddressSanitizer,
-// which reserves terabytes of shadow address space, the sanitizer allocator's
-// malloc limit instead.
+// Limits of a worker: LOAD_TIME_LIMIT of wall time for each load, and
+// MEMORY_CAP_MB (4 GiB) of memory: RLIMIT_AS in the normal build; under
+// AddressSanitizer, which reserves terabytes of shadow address space, the
+// sanitizer allocator's malloc limit instead.
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 // GLFW after the loader, so it does not pull in a GL header of its own.
 #include <GLFW/glfw3.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -80,6 +81,24 @@ TEST_F(EntryPointLoad, AnEntryPointTheProgramDoesNotCallMayBeMissing) {
   hidden = "glGetnUniformdv";
   gl::load_entry_points(without_hidden);
   EXPECT_TRUE(gl::missing_entry_points().empty());
+}
+
+// The suite runs on more than one OpenGL implementation (scripts/test.sh:
+// llvmpipe, then zink); a run that asks for one by VELTRANE_EXPECTED_RENDERER
+// must get it, not silently another, and a 4.6 core context from it.
+using RunContext = testing::GlTest;
+
+TEST_F(RunContext, ComesFromTheRendererTheRunAsksFor) {
+  const char* expected = std::getenv("VELTRANE_EXPECTED_RENDERER");
+  if (expected == nullptr) GTEST_SKIP() << "the run names no renderer (VELTRANE_EXPECTED_RENDERER)";
+  const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  EXPECT_TRUE(renderer.starts_with(expected)) << "renderer: " << renderer << ", asked for: " << expected;
+  GLint major = 0, minor = 0, profile = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+  EXPECT_EQ(major * 10 + minor, 46) << reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  EXPECT_EQ(profile, GL_CONTEXT_CORE_PROFILE_BIT);
 }
 
 }  // namespace

@@ -22,9 +22,9 @@ struct CheckResult {
 class SceneChecker {
  public:
   // With `draw`, builds the geometry program and draws the built-in cube with
-  // it once, so that the driver's shader variants exist before any file (and
-  // before a forked child) uses them. Ends the process with status 2 when the
-  // program does not build: that is no fault of a file.
+  // it once, so that the driver's shader variants exist before any file uses
+  // them. Ends the process with status 2 when the program does not build:
+  // that is no fault of a file.
   explicit SceneChecker(bool draw);
   ~SceneChecker();
   SceneChecker(const SceneChecker&) = delete;
