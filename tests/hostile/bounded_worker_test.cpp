@@ -21,7 +21,9 @@ namespace {
 using namespace std::chrono_literals;
 
 // Jobs by name: "say TEXT" writes TEXT to both streams and returns 1;
-// "pid" writes the worker's process id; the others end the worker.
+// "pid" writes the worker's process id; the others end the worker. (The
+// crash is an abort: a sanitizer build turns a segmentation fault into a
+// report and an exit status.)
 int job(const std::string& argument) {
   if (argument.starts_with("say ")) {
     std::printf("out:%s", argument.c_str() + 4);
@@ -32,7 +34,7 @@ int job(const std::string& argument) {
     std::printf("%d", static_cast<int>(::getpid()));
     return 0;
   }
-  if (argument == "crash") raise(SIGSEGV);
+  if (argument == "crash") std::abort();
   if (argument == "hang") std::this_thread::sleep_for(1h);
   if (argument == "exit") std::_Exit(3);
   return 127;
@@ -77,7 +79,7 @@ TEST_P(WorkerEndingJob, EndsTheWorkerAndSaysHow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, WorkerEndingJob,
-                         ::testing::Values(EndingCase{"crash", ChildEnd::Kind::Signalled, SIGSEGV},
+                         ::testing::Values(EndingCase{"crash", ChildEnd::Kind::Signalled, SIGABRT},
                                            EndingCase{"hang", ChildEnd::Kind::TimedOut, 0},
                                            EndingCase{"exit", ChildEnd::Kind::Exited, 3}),
                          [](const auto& info) { return std::string(info.param.job); });

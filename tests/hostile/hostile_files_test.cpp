@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -251,19 +252,24 @@ TEST_P(KnownFiles, SingleFileRunEndsWithTheSameStatus) {
   EXPECT_EQ(WEXITSTATUS(status), known.status);
 }
 
-// The server forks its workers, so it must never hold an OpenGL context: it
-// has not even loaded a driver once a file has been checked.
-TEST(HarnessServerProcess, LoadsNoOpenGlDriver) {
+// The server forks its workers, so it must never hold an OpenGL context:
+// once a file has been checked it still has no connection to the X server
+// (a context needs one) and no thread besides its own (a driver starts some).
+TEST(HarnessServerProcess, HoldsNoContextWhileItsWorkerChecks) {
   const auto server = start_server({});
   const auto record = server->check((fs::path(VELTRANE_SAMPLES_DIR) / "Box.glb").string());
   ASSERT_TRUE(record.has_value()) << server->error_tail();
   EXPECT_EQ(outcome_of(record->out), "loaded") << record->out << record->err;
-  std::ifstream maps("/proc/" + std::to_string(server->pid()) + "/maps");
-  ASSERT_TRUE(maps.is_open());
-  std::string driver;
-  for (std::string line; driver.empty() && std::getline(maps, line);)
-    if (line.find("_dri.so") != std::string::npos) driver = line;
-  EXPECT_EQ(driver, "") << "the server has loaded a driver";
+  const fs::path process = "/proc/" + std::to_string(server->pid());
+  std::vector<std::string> sockets;
+  for (const auto& fd : fs::directory_iterator(process / "fd")) {
+    std::error_code unreadable;
+    const std::string target = fs::read_symlink(fd.path(), unreadable).string();
+    if (target.starts_with("socket:")) sockets.push_back(fd.path().filename().string() + " -> " + target);
+  }
+  EXPECT_TRUE(sockets.empty()) << "the server has a connection open: " << sockets.front();
+  const auto threads = std::distance(fs::directory_iterator(process / "task"), fs::directory_iterator());
+  EXPECT_EQ(threads, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
