@@ -279,8 +279,11 @@ Moment measure(ShowParticles& show, RenderPipeline& scene_depth, ParticleRenderP
     if (c.draw && c.name == "pass_without_cull")
       moment.pixel_check = fmt::format("Pixels that differ between the pass and the pass without the cull: {}.",
                                        differing_pixels(reference, image_of(c.draw)));
+  // Each round starts at another case, so that no case always follows the
+  // same one.
   for (int round = 0; round <= rounds; ++round) {
-    for (Case& c : moment.cases) {
+    for (std::size_t i = 0; i < moment.cases.size(); ++i) {
+      Case& c = moment.cases[(i + static_cast<std::size_t>(round)) % moment.cases.size()];
       if (!c.draw) continue;
       glClear(GL_COLOR_BUFFER_BIT);
       glFinish();
@@ -308,8 +311,8 @@ void write_results(const std::vector<Moment>& moments, int rounds, const std::st
          "with a G-buffer pass every 24 fixed steps (a frame of the burns) for the collision test; the pass then draws them into the window against the "
          "scene's depth from the G-buffer pass, with the show's camera, billboard size and sprite, onto a black "
          "window. "
-      << fmt::format("Each of {} rounds draws every case of a moment once, in turn; a figure is the median over "
-                     "the rounds. The processor time is that of all the process's threads.\n\n",
+      << fmt::format("Each of {} rounds draws every case of a moment once, in turn, starting at another case "
+                     "each round; a figure is the median over the rounds. The processor time is that of all the process's threads.\n\n",
                      rounds);
   for (const Moment& m : moments) {
     out << fmt::format("## {:.1f} s of show: {} particles, {} lit pixels\n\n", m.seconds, m.particles, m.lit_pixels);

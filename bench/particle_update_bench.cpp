@@ -2,11 +2,12 @@
 // plume's steady state at 200,000 per second), with collisions off and on,
 // measured against the step's memory floor: a compute program that only reads
 // every record and writes it to the other buffer, with the step's bindings and
-// work groups. Then where the step's time goes: its dispatch alone, the host's
-// part (emitter upload, counter read-back, stale-slot clear), and the dispatch
-// with one part of the program taken out at a time. Every case is timed in
-// the same run and given as a ratio to the floor; the figures go to
-// particle_update_results.md beside this file.
+// work groups. Then where the step's time goes: its dispatch alone (with the
+// counter's read-back that every case waits by), the host's part (emitter
+// upload, stale-slot clear), and the dispatch with one part of the program
+// taken out at a time. Every case is timed in the same run and given as a
+// ratio to the floor; the figures go to particle_update_results.md beside
+// this file.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -18,7 +19,9 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <numeric>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -225,10 +228,11 @@ struct Case {
   std::function<void(SteadyPlume&, GLuint program)> iteration;
 };
 
-// One dispatch of the program, waited for.
+// One dispatch of the program, waited for as the step waits: by mapping the
+// counter's copy (glFinish costs the driver more processor time).
 void dispatch_and_wait(SteadyPlume& plume, GLuint program) {
   plume.dispatch(program);
-  glFinish();
+  (void)plume.read_counter();
 }
 
 std::vector<Case> cases() {
@@ -270,12 +274,9 @@ std::vector<Case> cases() {
       list.push_back({name + suffix, what + ", collisions " + on, collisions, std::move(program), std::move(iteration)});
     };
     add("step", "`ParticleSystem::update`", system_program, whole_step);
-    add("dispatch", "its dispatch alone", system_program, dispatch_and_wait);
-    add("dispatch_read_back", "its dispatch and the counter read-back", system_program,
-        [](SteadyPlume& plume, GLuint program) {
-          plume.dispatch(program);
-          (void)plume.read_counter();
-        });
+    // Built by the bench like the programs below, so that each part is the
+    // difference of two programs built and run the same way.
+    add("dispatch", "its program's dispatch and the counter's read-back alone", without({}), dispatch_and_wait);
     add("no_append", "dispatch storing each particle at its own slot instead of the append", no_append,
         dispatch_and_wait);
     add("no_emission_code", "dispatch without the emission code", no_emission_code, dispatch_and_wait);
@@ -366,10 +367,12 @@ void write_results(const std::vector<Prepared>& all, int rounds, const std::stri
       << fmt::format("Machine: {}.\nLoad average (1, 5, 15 min): {} before the run, {} after it.\n\n",
                      bench::machine_line(), load_before, bench::load_average())
       << "Every case runs over the same 200,000 live 80-byte particle records, two buffers of 400,000 "
-         "records, 3,125 work groups of 64, and waits for the GPU at its end. The memory floor reads "
+         "records, 3,125 work groups of 64, and waits for the GPU at its end as the step does, by mapping "
+         "the counter's copy. The memory floor reads "
          "every record and writes it to the other buffer and does nothing else. A G-buffer surface far "
          "behind the particles makes every sub-step of the collision test read both textures.\n\n"
-      << fmt::format("Each of {} rounds runs every case once, in turn, so that all cases see the same load; "
+      << fmt::format("Each of {} rounds runs every case once, in another order each round, so that all cases "
+                     "see the same load and none always follows the same one; "
                      "a figure is the median over the rounds and a ratio the ratio of medians. The processor "
                      "time is that of all the process's threads (the driver's workers do the GPU's work): "
                      "other load on the machine stretches the wall clock far more than it.\n\n",
@@ -414,9 +417,13 @@ void write_results(const std::vector<Prepared>& all, int rounds, const std::stri
   out << fmt::format("| the collision code while collisions are off | {:.2f} | |\n", part("no_collision_code", ""))
       << fmt::format("| the collision test's two texture reads per sub-step | | {:.2f} |\n",
                      part("no_collision_reads", "_collisions"))
-      << fmt::format("| the host's part of the step (uniforms, emitter upload, read-back, clear) | {:.2f} | {:.2f} |\n",
+      << fmt::format("| the step's host part: uniforms, emitter upload, stale-slot clear (the step less its dispatch) "
+                     "| {:.2f} | {:.2f} |\n",
                      find("step").cpu_median() - find("dispatch").cpu_median(),
-                     find("step_collisions").cpu_median() - find("dispatch_collisions").cpu_median());
+                     find("step_collisions").cpu_median() - find("dispatch_collisions").cpu_median())
+      << fmt::format("| the emitter upload, measured alone | {:.3f} | |\n", find("emitter_upload").cpu_median())
+      << fmt::format("| the clear of one step's emission of stale slots, measured alone | {:.3f} | |\n",
+                     find("stale_clear").cpu_median());
 
   out << "\n## Goals\n\n"
       << "- step without collisions: " << goal("step", 2) << "\n"
@@ -443,8 +450,17 @@ int main(int argc, char** argv) {
   for (const Case& c : every)
     if (wanted.empty() || std::find(wanted.begin(), wanted.end(), c.name) != wanted.end())
       all.push_back(prepare(plume, c));
-  for (int round = 0; round <= rounds; ++round)
-    for (auto& prepared : all) run_once(plume, prepared, round > 0);  // round 0 builds the driver's code
+  // Round 0 builds the driver's code. Each round runs the cases in another
+  // order: what a case leaves in the processor's caches (the two buffers are
+  // 32 MB together) changes the next one's time, so no case may always
+  // follow the same one.
+  std::vector<std::size_t> order(all.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::mt19937 shuffle(17);
+  for (int round = 0; round <= rounds; ++round) {
+    for (const std::size_t i : order) run_once(plume, all[i], round > 0);
+    std::shuffle(order.begin(), order.end(), shuffle);
+  }
   for (const auto& p : all)
     std::printf("%-32s %s\n", p.c->name.c_str(),
                 p.measured.error.empty()
