@@ -28,8 +28,10 @@ std::pair<int, std::string> run(const std::string& command) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
+// Node runs without the sanitizer runtime that a sanitizer build preloads
+// for the driver.
 std::string validator_command(const std::string& argument) {
-  return "node '" + (kValidatorDir / "validate.js").string() + "' '" + argument + "'";
+  return "env -u LD_PRELOAD node '" + (kValidatorDir / "validate.js").string() + "' '" + argument + "'";
 }
 
 nlohmann::json validate(const std::filesystem::path& file) {
