@@ -102,9 +102,9 @@ allocations_met=$([[ $late_allocations == 0 ]] && echo yes || echo no)
   echo "Machine: $(machine_line)."
   echo "Load average (1, 5, 15 min): $load_start before the start-up run," \
     "$load_bench before the frame run, $load_end after it."
-  echo "The machine is shared and was loaded by other builds and runs: the software"
-  echo "rasteriser runs on the same 8 cores, so these times are well above what an idle"
-  echo "machine gives. Compare runs only at similar load."
+  echo "The software rasteriser runs on the machine's own cores, so any other load"
+  echo "stretches these times (the show's own threads raise the load average during the"
+  echo "frame run). Compare runs only at similar load."
   echo
   echo "| Figure | Value | Goal | Met |"
   echo "|---|---|---|---|"
