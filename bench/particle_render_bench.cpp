@@ -305,8 +305,7 @@ void write_results(const std::vector<Moment>& moments, int rounds, const std::st
   const auto path = std::filesystem::path(__FILE__).parent_path() / "particle_render_results.md";
   std::ofstream out(path);
   out << "# Particle render pass at 1920x1080 (written by particle_render_bench)\n\n"
-      << fmt::format("Machine: {}.\nLoad average (1, 5, 15 min): {} before the run, {} after it.\n\n",
-                     bench::machine_line(), load_before, bench::load_average())
+      << bench::machine_and_load_lines(load_before)
       << "The show's own particles: the demo's particle script runs against the scene file up to each moment, "
          "with a G-buffer pass every 24 fixed steps (a frame of the burns) for the collision test; the pass then draws them into the window against the "
          "scene's depth from the G-buffer pass, with the show's camera, billboard size and sprite, onto a black "

@@ -364,8 +364,7 @@ void write_results(const std::vector<Prepared>& all, int rounds, const std::stri
   const Measured& floor = find("floor");
   const auto ratio = [](double value, double of) { return of > 0 ? value / of : 0.0; };
   out << "# Particle simulation step (written by particle_update_bench)\n\n"
-      << fmt::format("Machine: {}.\nLoad average (1, 5, 15 min): {} before the run, {} after it.\n\n",
-                     bench::machine_line(), load_before, bench::load_average())
+      << bench::machine_and_load_lines(load_before)
       << "Every case runs over the same 200,000 live 80-byte particle records, two buffers of 400,000 "
          "records, 3,125 work groups of 64, and waits for the GPU at its end as the step does, by mapping "
          "the counter's copy. The memory floor reads "

@@ -46,4 +46,9 @@ std::string load_average() {
   return fmt::format("{} {} {}", one, five, fifteen);
 }
 
+std::string machine_and_load_lines(const std::string& load_before) {
+  return fmt::format("Machine: {}.\nLoad average (1, 5, 15 min): {} before the run, {} after it.\n\n",
+                     machine_line(), load_before, load_average());
+}
+
 }  // namespace veltrane::bench

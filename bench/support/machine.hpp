@@ -16,4 +16,8 @@ std::string machine_line();
 // The three load averages (1, 5, 15 min) as /proc/loadavg gives them.
 std::string load_average();
 
+// The lines a results file opens with: the machine, and the load averages
+// before the run (`load_before`, taken at its start) and now, after it.
+std::string machine_and_load_lines(const std::string& load_before);
+
 }  // namespace veltrane::bench
