@@ -5,17 +5,6 @@
 
 namespace veltrane::particles {
 
-float unit_float_from_bits(std::uint32_t bits) {
-  return static_cast<float>(bits >> 8) * 0x1p-24f;
-}
-
-std::mt19937& random_bits_generator() {
-  thread_local std::mt19937 generator{std::random_device{}()};
-  return generator;
-}
-
-std::uint32_t next_random_bits() { return static_cast<std::uint32_t>(random_bits_generator()()); }
-
 namespace {
 
 std::uint32_t saturate_u32(float value) {

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "buffer/release.hpp"
+#include "core/random.hpp"
 #include "gl/gl.hpp"
 #include "particles/emission.hpp"
 #include "particles/point_size_guard.hpp"
@@ -154,7 +155,7 @@ Result<void> ParticleSystem::update(Duration step) {
                                     const std::size_t used = std::min(emitters_.size(), records.size());
                                     for (std::size_t i = 0; i < used; ++i) {
                                       Emitter& emitter = emitters_[i];
-                                      const float r = unit_float_from_bits(next_random_bits());
+                                      const float r = next_unit_float();
                                       const std::uint32_t emit =
                                           emission_count(emitter.emit_rate, dt, r, emitter.burst);
                                       count = std::max<std::uint64_t>(count, emit);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/duration.hpp"
+#include "core/random.hpp"
 #include "particles/emission.hpp"
 
 namespace veltrane::particles {
@@ -44,19 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
         EmissionCase{"burst_wraps", 1e30f, 0.5f, 2, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(UnitFloat, Uses24BitsOfTheDraw) {
-  EXPECT_EQ(unit_float_from_bits(0), 0.0f);
-  EXPECT_EQ(unit_float_from_bits(0xFF), 0.0f);  // the low 8 bits do not count
-  EXPECT_EQ(unit_float_from_bits(0x100), 0x1p-24f);
-  EXPECT_EQ(unit_float_from_bits(0xFFFFFFFFu), 1.0f - 0x1p-24f);
-}
-
 TEST(EmissionCount, HalfAParticlePerStepEmitsInAboutHalfOfTheSteps) {
-  random_bits_generator().seed(16);
+  thread_generator().seed(16);
   int emitting = 0;
   const int steps = 4000;
   for (int i = 0; i < steps; ++i)
-    emitting += static_cast<int>(emission_count(0.5f / STEP, STEP, unit_float_from_bits(next_random_bits()), 0));
+    emitting += static_cast<int>(emission_count(0.5f / STEP, STEP, next_unit_float(), 0));
   EXPECT_NEAR(emitting, steps / 2, steps / 10);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/random.hpp"
 #include "particles/emission.hpp"
 #include "particles/system.hpp"
 #include "particle_fixture.hpp"
@@ -58,7 +59,7 @@ TEST_F(ParticleSystemTest, HalfAParticlePerStepEmitsInAboutHalfOfTheSteps) {
   set_emitter(emitter);
   // A fixed sequence of draws: a bound of about four deviations fails a few
   // runs in 100,000 with fresh ones.
-  random_bits_generator().seed(16);
+  thread_generator().seed(16);
   int emitting = 0;
   const int steps = 200;
   for (int i = 0; i < steps; ++i) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <random>
 
+#include "core/random.hpp"
+
 namespace veltrane {
 
 // Directions drawn for the occlusion kernel; the shader reads the first
@@ -19,21 +21,11 @@ using KernelSamples = std::array<glm::vec3, SSAO_KERNEL_SAMPLES>;
 // Uploaded with one glUniform3fv call: the samples must be packed floats.
 static_assert(sizeof(KernelSamples) == SSAO_KERNEL_SAMPLES * 3 * sizeof(float));
 
-// A float in [0, 1) from the top 24 bits of one 32-bit output: every value is
-// exact in single precision, so 1 can never come out.
-constexpr float unit_float(std::uint32_t output) {
-  return static_cast<float>(output >> 8) * 0x1p-24f;
-}
-
 // A float in [low, high) from one output of the generator.
 template <class Generator>
 float uniform_float(Generator& generator, float low, float high) {
   return low + (high - low) * unit_float(static_cast<std::uint32_t>(generator()));
 }
-
-// The process's per-thread generator, seeded from the platform's entropy
-// source: kernels differ from run to run.
-std::mt19937& thread_generator();
 
 // 128 directions in the upper half-space around +z, each scaled by a uniform
 // length in [0, 1); four draws per sample: x, y in [-1, 1), z and the length

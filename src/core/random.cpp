@@ -1,4 +1,4 @@
-#include "render/ssao/kernel_samples.hpp"
+#include "core/random.hpp"
 
 namespace veltrane {
 
