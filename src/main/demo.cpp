@@ -33,9 +33,6 @@ namespace veltrane {
 
 namespace {
 
-constexpr std::uint32_t WIDTH = 1920;
-constexpr std::uint32_t HEIGHT = 1080;
-
 const auto& log() {
   static const auto logger = logging::get("veltrane");
   return logger;
@@ -177,7 +174,7 @@ Result<Demo> Demo::assemble_from(const std::string& scene_path) {
   pipeline->add_pass(std::move(volume_front));
   pipeline->add_default_pass(std::move(raycast));
 
-  VEL_TRY_CTX(pipeline->prepare(WIDTH, HEIGHT), "failed to prepare rendering pipeline");
+  VEL_TRY_CTX(pipeline->prepare(DEMO_WIDTH, DEMO_HEIGHT), "failed to prepare rendering pipeline");
   VLOG_DEBUG(log(), "Set up rendering pipeline");
 
   particles.begin_frame_loop();
@@ -205,6 +202,5 @@ void Demo::draw(Duration elapsed, Duration frame_time) { state_->pipeline->draw(
 
 const RenderPipeline& Demo::pipeline() const { return *state_->pipeline; }
 const particles::ParticleScript& Demo::particle_script() const { return state_->particles; }
-const Shared<SceneManager>& Demo::scene_manager() const { return state_->scene_manager; }
 
 }  // namespace veltrane

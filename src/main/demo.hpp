@@ -6,13 +6,11 @@
 
 #include "core/duration.hpp"
 #include "core/error.hpp"
-#include "core/shared.hpp"
 
 namespace veltrane {
 
 class Application;
 class RenderPipeline;
-class SceneManager;
 
 namespace particles {
 class ParticleScript;
@@ -20,6 +18,10 @@ class ParticleScript;
 
 // The show's scene file, relative to the working folder.
 inline constexpr const char* DEMO_SCENE_PATH = "res/models/final/final.glb";
+
+// The window's size at start-up, which the assembly prepares the show for.
+inline constexpr std::uint32_t DEMO_WIDTH = 1920;
+inline constexpr std::uint32_t DEMO_HEIGHT = 1080;
 
 // The texture units the assembly takes after the scene load: the density
 // volume, the transfer function, the particle sprite and its colour ramp (4),
@@ -52,7 +54,6 @@ class Demo {
   // What the assembly built, to look at.
   const RenderPipeline& pipeline() const;
   const particles::ParticleScript& particle_script() const;
-  const Shared<SceneManager>& scene_manager() const;
 
   struct State;
 

@@ -22,10 +22,6 @@ const auto& log() {
   return logger;
 }
 
-// The window's size at start-up, which the assembly prepares the show for.
-constexpr std::uint32_t WIDTH = 1920;
-constexpr std::uint32_t HEIGHT = 1080;
-
 // The demo as the frame loop drives it, with the frame shots taken after each
 // draw, before the swap.
 struct ShownDemo {
@@ -46,11 +42,11 @@ struct ShownDemo {
 Result<void> run() {
   logging::install();
   VLOG_INFO(log(), "Starting application");
-  auto app = Application::create(WIDTH, HEIGHT);
+  auto app = Application::create(DEMO_WIDTH, DEMO_HEIGHT);
   auto demo = VEL_TRY(Demo::assemble(app));
 
   ShownDemo show{demo, app, FrameShots::from_environment()};
-  return run_frame_loop(app, show, ShowClock::from_environment(), WIDTH, HEIGHT);
+  return run_frame_loop(app, show, ShowClock::from_environment(), DEMO_WIDTH, DEMO_HEIGHT);
 }
 
 Error unwind_error(std::exception_ptr exception) {

@@ -275,8 +275,9 @@ void moveParticle(inout Particle particle) {
   }
   float threshold = 5.0 * stepLength;
   // The sub-steps run in the inner loop until one comes near the surface;
-  // the rest of the test runs outside it, so that the normal is read and
-  // normalised once for all the sub-steps of a particle far from surfaces.
+  // the rest of the test runs outside it, so that the normal is read only
+  // for a sub-step near the surface (and, where both sides of a branch are
+  // run, once for a particle far from surfaces instead of at every sub-step).
   int substep = 0;
   while (substep < MOVEMENT_SUBSTEPS) {
     bool near = false;
