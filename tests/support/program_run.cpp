@@ -101,10 +101,6 @@ bool ProgramRun::send_key(const std::string& key) {
   return run_command(display_prefix_ + "xdotool key " + key + " >/dev/null 2>&1") == 0;
 }
 
-bool ProgramRun::screenshot(const std::filesystem::path& png) {
-  return run_command(display_prefix_ + "import -window root '" + png.string() + "' >/dev/null 2>&1") == 0;
-}
-
 bool ProgramRun::running() {
   int status = 0;
   if (pid_ > 0 && !status_ && ::waitpid(pid_, &status, WNOHANG) == pid_)
