@@ -45,8 +45,8 @@ struct Shot {
   std::optional<Frame> frame;
 };
 
-// The shots listed in the folder's index so far: only whole lines count, as
-// the program may be writing the next one.
+// The shots listed in the folder's index so far, without their images: only
+// whole lines count, as the program may be writing the next one.
 std::vector<Shot> saved_shots(const fs::path& folder) {
   std::ifstream in(folder / "shots.txt");
   const std::string text{std::istreambuf_iterator<char>(in), {}};
@@ -56,13 +56,14 @@ std::vector<Shot> saved_shots(const fs::path& folder) {
     std::istringstream fields(line);
     Shot shot{"", -1.0, std::nullopt};
     fields >> shot.name >> shot.show_time;
-    shot.frame = Frame::load(folder / shot.name);
     shots.push_back(std::move(shot));
   }
   return shots;
 }
 
-// Waits until the program has saved `count` shots, or the time runs out.
+// Waits until the program has saved `count` shots, or the time runs out, and
+// only then decodes their images: decoding them on every look would take the
+// processor from the show.
 std::vector<Shot> wait_for_shots(ProgramRun& run, const fs::path& folder, std::size_t count,
                                  std::chrono::seconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -72,6 +73,7 @@ std::vector<Shot> wait_for_shots(ProgramRun& run, const fs::path& folder, std::s
     std::this_thread::sleep_for(200ms);
     shots = saved_shots(folder);
   }
+  for (Shot& shot : shots) shot.frame = Frame::load(folder / shot.name);
   return shots;
 }
 
