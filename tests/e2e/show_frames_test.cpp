@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -45,8 +46,8 @@ struct Shot {
   std::optional<Frame> frame;
 };
 
-// The shots listed in the folder's index so far: only whole lines count, as
-// the program may be writing the next one.
+// The shots listed in the folder's index so far, without their images: only
+// whole lines count, as the program may be writing the next one.
 std::vector<Shot> saved_shots(const fs::path& folder) {
   std::ifstream in(folder / "shots.txt");
   const std::string text{std::istreambuf_iterator<char>(in), {}};
@@ -56,13 +57,14 @@ std::vector<Shot> saved_shots(const fs::path& folder) {
     std::istringstream fields(line);
     Shot shot{"", -1.0, std::nullopt};
     fields >> shot.name >> shot.show_time;
-    shot.frame = Frame::load(folder / shot.name);
     shots.push_back(std::move(shot));
   }
   return shots;
 }
 
-// Waits until the program has saved `count` shots, or the time runs out.
+// Waits until the program has saved `count` shots, or the time runs out, and
+// only then decodes their images: decoding them on every look would take the
+// processor from the show.
 std::vector<Shot> wait_for_shots(ProgramRun& run, const fs::path& folder, std::size_t count,
                                  std::chrono::seconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -72,6 +74,7 @@ std::vector<Shot> wait_for_shots(ProgramRun& run, const fs::path& folder, std::s
     std::this_thread::sleep_for(200ms);
     shots = saved_shots(folder);
   }
+  for (Shot& shot : shots) shot.frame = Frame::load(folder / shot.name);
   return shots;
 }
 
@@ -95,8 +98,20 @@ constexpr double kIgnition = 8.0;
 constexpr double kMainBurnEnd = 33.0;
 constexpr double kLandingFrom = 48.0;
 
-// The show saves the first frames it draws from 2 s, 14 s and 50 s of its
-// own clock, with the show time each drew, and every check goes by that time.
+// The moments of the show's clock that the test asks a frame of: the
+// opening, the main burn and the landing.
+constexpr std::array<double, 3> kShotTimes{2.0, 14.0, 50.0};
+
+// The VELTRANE_SHOTS setting that asks for them.
+std::string shots_setting() {
+  std::ostringstream setting;
+  setting << "VELTRANE_SHOTS=";
+  for (std::size_t i = 0; i < kShotTimes.size(); ++i) setting << (i == 0 ? "" : ",") << kShotTimes[i];
+  return setting.str();
+}
+
+// The show saves the first frame it draws from each shot time of its own
+// clock, with the show time it drew, and every check goes by that time.
 // Its clock moves on by two seconds per frame: on a machine slower than the
 // simulation's real time (two cores, the sanitizers) a frame would run ever
 // more fixed steps, and the next frame would come ever later; and few frames
@@ -106,11 +121,11 @@ TEST(ShowFrames, SkyMarsAndPlumeAppearWhereAndWhenTheShowPutsThem) {
   XServer x(1920, 1080);
   auto env = software_gl(x.display_setting());
   env.push_back("VELTRANE_FRAME_TIME=2");
-  env.push_back("VELTRANE_SHOTS=2,14,50");
+  env.push_back(shots_setting());
   env.push_back("VELTRANE_SHOTS_DIR=" + folder.path().string());
   ProgramRun run(program_path(), asset_root(), env);
   ASSERT_TRUE(run.wait_for_output("Starting render loop...", 300s)) << run.out() << run.err();
-  const auto shots = wait_for_shots(run, folder.path(), 3, 450s);
+  const auto shots = wait_for_shots(run, folder.path(), kShotTimes.size(), 450s);
   ASSERT_TRUE(run.send_key("Escape"));
   EXPECT_EQ(run.wait(300s), 0) << run.err();
 
@@ -118,7 +133,7 @@ TEST(ShowFrames, SkyMarsAndPlumeAppearWhereAndWhenTheShowPutsThem) {
   where << "screenshots in " << folder.path() << ":";
   for (const Shot& shot : shots) where << " " << shot.name << " drawn at " << shot.show_time << " s;";
   SCOPED_TRACE(where.str());
-  ASSERT_EQ(shots.size(), 3u) << run.out() << run.err();
+  ASSERT_EQ(shots.size(), kShotTimes.size()) << run.out() << run.err();
   for (const Shot& shot : shots) {
     ASSERT_TRUE(shot.frame.has_value()) << shot.name;
     ASSERT_EQ(shot.frame->width(), 1920);
@@ -128,9 +143,8 @@ TEST(ShowFrames, SkyMarsAndPlumeAppearWhereAndWhenTheShowPutsThem) {
   const Shot& opening = shots[0];
   const Shot& main_burn = shots[1];
   const Shot& landing = shots[2];
-  EXPECT_GE(opening.show_time, 2.0);
-  EXPECT_GE(main_burn.show_time, 14.0);
-  EXPECT_GE(landing.show_time, 50.0);
+  for (std::size_t i = 0; i < kShotTimes.size(); ++i)
+    EXPECT_GE(shots[i].show_time, kShotTimes[i]) << shots[i].name;
   ASSERT_LT(opening.show_time, kIgnition) << "no frame drawn between 2 s and the ignition";
   ASSERT_LT(main_burn.show_time, kMainBurnEnd) << "no frame drawn between 14 s and the end of the main burn";
   ASSERT_GE(landing.show_time, kLandingFrom);

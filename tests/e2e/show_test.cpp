@@ -116,10 +116,7 @@ std::optional<std::string> thousand_textures() {
   GltfBuilder b;
   b.textures_of_one_image(1000);
   b.scene({b.node("Mars")});
-  const auto path = write_temp_glb(b, "thousand_textures");
-  auto bytes = read_bytes(path);
-  fs::remove(path);
-  return bytes;
+  return read_bytes(write_temp_glb(b, "thousand_textures"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,8 +1,9 @@
 #pragma once
 
-// A running "load_check --serve": the harness process that checks each file
-// in a child of its own, which opens its own OpenGL context, bounded in time
-// and address space.
+// A running "load_check --serve": the harness process whose worker, a child
+// with an OpenGL context of its own, checks file after file, bounded in time
+// and address space. A check that crashes, hangs or otherwise ends the
+// worker ends it, and the next file gets a new worker.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -20,7 +21,7 @@ extern char** environ;
 
 namespace veltrane::testing::hostile {
 
-// How the child that checked one file ended.
+// How the check of one file ended.
 struct CheckRecord {
   std::string kind;  // "exited", "signalled" or "timeout"
   int code = 0;      // exit status or signal

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +24,7 @@
 
 #include "hostile/harness_server.hpp"
 #include "hostile/mutations.hpp"
+#include "support/case_name.hpp"
 
 namespace veltrane::testing::hostile {
 namespace {
@@ -207,10 +207,8 @@ TEST_P(HostileFiles, EveryLoadEndsInSuccessErrorOrFatalStop) {
 INSTANTIATE_TEST_SUITE_P(Mutations, HostileFiles,
                          ::testing::Combine(::testing::ValuesIn(families()), ::testing::ValuesIn(fixture_paths())),
                          [](const auto& info) {
-                           std::string name = std::string(std::get<0>(info.param).name) + "_" +
-                                              std::get<1>(info.param).filename().string();
-                           std::replace(name.begin(), name.end(), '.', '_');
-                           return name;
+                           return case_name(std::string(std::get<0>(info.param).name) + "_" +
+                                            std::get<1>(info.param).filename().string());
                          });
 
 // The harness itself: unmutated files end as the samples' index says, so the
@@ -221,18 +219,21 @@ struct KnownFile {
   const char* outcome;
 };
 
-class KnownFiles : public ::testing::TestWithParam<KnownFile> {};
-
-fs::path known_path(const KnownFile& known) {
-  return std::string(known.name) == "final.glb" ? fs::path(VELTRANE_ASSET_ROOT) / "res/models/final/final.glb"
-                                                : fs::path(VELTRANE_SAMPLES_DIR) / known.name;
-}
+// Every file but "missing.glb" is there: a case whose file is missing by
+// mistake fails before it checks anything.
+class KnownFiles : public ::testing::TestWithParam<KnownFile> {
+ protected:
+  void SetUp() override {
+    const std::string name = GetParam().name;
+    path = name == "final.glb" ? fs::path(VELTRANE_ASSET_ROOT) / "res/models/final/final.glb"
+                               : fs::path(VELTRANE_SAMPLES_DIR) / name;
+    ASSERT_TRUE(name == "missing.glb" || fs::exists(path)) << "the fixture " << path << " is missing";
+  }
+  fs::path path;
+};
 
 TEST_P(KnownFiles, ServedCheckReportsTheLoadAsItEnds) {
   const auto& known = GetParam();
-  const fs::path path = known_path(known);
-  const bool meant_to_be_missing = std::string(known.name) == "missing.glb";
-  ASSERT_TRUE(meant_to_be_missing || fs::exists(path)) << "the fixture " << path << " is missing";
   const auto server = start_server({});
   const auto record = server->check(path.string());
   ASSERT_TRUE(record.has_value()) << server->error_tail();
@@ -243,9 +244,6 @@ TEST_P(KnownFiles, ServedCheckReportsTheLoadAsItEnds) {
 
 TEST_P(KnownFiles, SingleFileRunEndsWithTheSameStatus) {
   const auto& known = GetParam();
-  const fs::path path = known_path(known);
-  const bool meant_to_be_missing = std::string(known.name) == "missing.glb";
-  ASSERT_TRUE(meant_to_be_missing || fs::exists(path)) << "the fixture " << path << " is missing";
   const std::string command = std::string(VELTRANE_LOAD_CHECK_PATH) + " '" + path.string() + "' >/dev/null 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
@@ -278,11 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KnownFile{"SimpleSkin.glb", 0, "loaded"},
                       KnownFile{"Cameras.glb", 1, "fatal stop: Orthographic camera not supported"},
                       KnownFile{"final.glb", 0, "loaded"}, KnownFile{"missing.glb", 1, "import failed"}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      std::replace(name.begin(), name.end(), '.', '_');
-      return name;
-    });
+    [](const auto& info) { return case_name(info.param.name); });
 
 }  // namespace
 }  // namespace veltrane::testing::hostile

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,9 +68,7 @@ class DemoWiring : public testing::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
-    const std::string path = small_show_scene();
-    auto assembled = Demo::assemble_from(path);
-    std::filesystem::remove(path);
+    auto assembled = Demo::assemble_from(small_show_scene());
     ASSERT_TRUE(assembled) << assembled.error().report();
     demo.emplace(*std::move(assembled));
   }

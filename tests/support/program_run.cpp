@@ -79,10 +79,7 @@ bool ProgramRun::wait_for_output(const std::string& text, std::chrono::seconds t
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {
     if (out().find(text) != std::string::npos) return true;
-    int status = 0;
-    if (!status_ && ::waitpid(pid_, &status, WNOHANG) == pid_)
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (status_) return out().find(text) != std::string::npos;
+    if (!running()) return out().find(text) != std::string::npos;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
@@ -101,10 +98,6 @@ bool ProgramRun::send_key(const std::string& key) {
   return run_command(display_prefix_ + "xdotool key " + key + " >/dev/null 2>&1") == 0;
 }
 
-bool ProgramRun::screenshot(const std::filesystem::path& png) {
-  return run_command(display_prefix_ + "import -window root '" + png.string() + "' >/dev/null 2>&1") == 0;
-}
-
 bool ProgramRun::running() {
   int status = 0;
   if (pid_ > 0 && !status_ && ::waitpid(pid_, &status, WNOHANG) == pid_)
@@ -114,14 +107,8 @@ bool ProgramRun::running() {
 
 std::optional<int> ProgramRun::wait(std::chrono::seconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!status_ && std::chrono::steady_clock::now() < deadline) {
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      break;
-    }
+  while (std::chrono::steady_clock::now() < deadline && running())
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
   if (!status_) {
     ::kill(-pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);

@@ -23,8 +23,6 @@ class ProgramRun {
   bool wait_for_output(const std::string& text, std::chrono::seconds timeout);
   // Sends a key press and release ("Escape", "F11") to the program's window.
   bool send_key(const std::string& key);
-  // Saves a screenshot of the X display as PNG.
-  bool screenshot(const std::filesystem::path& png);
   // Whether the process has not ended yet.
   bool running();
   // Waits for the process to end; its exit status, or none after the timeout

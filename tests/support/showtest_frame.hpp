@@ -30,8 +30,6 @@ class Frame {
   // Share of the region's pixels whose brightest channel exceeds `level`.
   double share_brighter_than(const FrameRegion& region, int level) const;
 
-  bool operator==(const Frame& other) const = default;
-
  private:
   Frame(int width, int height, std::vector<unsigned char> rgb)
       : width_(width), height_(height), rgb_(std::move(rgb)) {}

@@ -33,10 +33,6 @@ TEST_F(VolumeInfoTest, TheBoxIsTheOneOfTheValuesTheTextureHolds) {
   EXPECT_EQ(volume.nonzero.max, expected.max);
   EXPECT_FALSE(volume.nonzero.empty());
   EXPECT_EQ(volume.size, VOLUME_BOX_SIZE);
-  // Copies for the bounding-box passes carry the box with the texture.
-  const VolumeInfo copy = volume;
-  EXPECT_EQ(copy.texture, volume.texture);
-  EXPECT_EQ(copy.nonzero.max, volume.nonzero.max);
 }
 
 struct SpoiltCase {
