@@ -268,7 +268,8 @@ Moment measure(ShowParticles& show, RenderPipeline& scene_depth, ParticleRenderP
       "  if (center.z > center.w || center.z < -center.w) return;\n";
   moment.cases.push_back(program_case("pass_without_cull", "the pass's program emitting the quads outside the view too",
                                       replaced(geometry, cull, ""), fragment));
-  // The pass's image is the reference for every case that must not change a pixel.
+  // The pass's image: its lit pixels are counted, and the pass without the
+  // cull, the one case compared with it, must draw the same pixels.
   draw_pass();
   glFinish();
   const auto reference = image_of(draw_pass);

@@ -3,11 +3,11 @@
 // measured against the step's memory floor: a compute program that only reads
 // every record and writes it to the other buffer, with the step's bindings and
 // work groups. Then where the step's time goes: its dispatch alone (with the
-// counter's read-back that every case waits by), the host's part (emitter
-// upload, stale-slot clear), and the dispatch with one part of the program
-// taken out at a time. Every case is timed in the same run and given as a
-// ratio to the floor; the figures go to particle_update_results.md beside
-// this file.
+// counter's read-back that every dispatch case waits by), the host's part
+// (emitter upload, stale-slot clear, each waited for by glFinish), and the
+// dispatch with one part of the program taken out at a time. Every case is
+// timed in the same run and given as a ratio to the floor; the figures go to
+// particle_update_results.md beside this file.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -366,8 +366,9 @@ void write_results(const std::vector<Prepared>& all, int rounds, const std::stri
   out << "# Particle simulation step (written by particle_update_bench)\n\n"
       << bench::machine_and_load_lines(load_before)
       << "Every case runs over the same 200,000 live 80-byte particle records, two buffers of 400,000 "
-         "records, 3,125 work groups of 64, and waits for the GPU at its end as the step does, by mapping "
-         "the counter's copy. The memory floor reads "
+         "records, 3,125 work groups of 64. Every dispatch case waits for the GPU at its end as the step "
+         "does, by mapping the counter's copy; emitter_upload and stale_clear wait "
+         "by glFinish. The memory floor reads "
          "every record and writes it to the other buffer and does nothing else. A G-buffer surface far "
          "behind the particles makes every sub-step of the collision test read both textures.\n\n"
       << fmt::format("Each of {} rounds runs every case once, in another order each round, so that all cases "

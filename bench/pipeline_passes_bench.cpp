@@ -4,15 +4,11 @@
 // pipeline_passes_README.md; the figures go to pipeline_passes_results.md.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
-#include <malloc.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
-#include <thread>
 
 #include "application/application.hpp"
 #include "gl/gl.hpp"
@@ -23,26 +19,16 @@
 #include "render/ssao/blur_pass.hpp"
 #include "render/ssao/occlusion_pass.hpp"
 #include "scene/scene_manager.hpp"
-
-namespace {
-
-std::atomic<std::size_t> heap_allocations{0};
-
-}  // namespace
-
-// Counts every allocation of the process's C++ code; the driver allocates with
-// malloc and is not counted.
-void* operator new(std::size_t size) {
-  heap_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#include "support/allocations.hpp"
+#include "support/machine.hpp"
 
 namespace {
 
 using namespace veltrane;
+
+// Every allocation through operator new: the benchmark marks no driver calls,
+// so the counter files them all as the program's.
+long all_allocations() { return bench::program_allocations() + bench::driver_allocations(); }
 
 constexpr std::uint32_t WIDTH = 1920;
 constexpr std::uint32_t HEIGHT = 1080;
@@ -97,9 +83,9 @@ class TimedPipeline {
 
   // One frame, then the time of each pass once the GPU is done.
   void draw_frame(bool counted) {
-    const std::size_t before = heap_allocations.load();
+    const long before = all_allocations();
     pipeline_.draw({}, {});
-    if (counted) times.allocations += heap_allocations.load() - before;
+    if (counted) times.allocations += static_cast<std::size_t>(all_allocations() - before);
     glFinish();
     std::vector<GLuint64> stamps(queries_.size());
     for (std::size_t i = 0; i < queries_.size(); ++i)
@@ -129,18 +115,13 @@ class TimedPipeline {
 };
 
 // Beside this source file, whose path the build gives relative to the tree.
-bool write_results(const PassTimes& times) {
+bool write_results(const PassTimes& times, const std::string& load_before) {
   const auto path = std::filesystem::path(__FILE__).parent_path() / "pipeline_passes_results.md";
   std::ofstream out(path);
   if (!out) return false;
-  const char* threads = std::getenv("LP_NUM_THREADS");
-  std::string load;
-  std::getline(std::ifstream("/proc/loadavg"), load);
   out << "# Pipeline passes at 1920x1080 (written by pipeline_passes_bench)\n\n"
-      << fmt::format("Renderer: {}; {} hardware threads, LP_NUM_THREADS={}; load average at the end: {}; "
-                     "{} frames after one warm-up frame.\n\n",
-                     reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                     std::thread::hardware_concurrency(), threads ? threads : "unset", load, times.frames)
+      << bench::machine_and_load_lines(load_before)
+      << fmt::format("{} frames after one warm-up frame.\n\n", times.frames)
       << "| step | pass | mean GPU time (ms) |\n|---|---|---|\n";
   double sum = 0;
   for (std::size_t i = 0; i < times.names.size(); ++i) {
@@ -155,11 +136,8 @@ bool write_results(const PassTimes& times) {
 }
 
 void BM_PipelinePasses(benchmark::State& state) {
-  // llvmpipe hands its per-frame memory back to the system and faults it in
-  // again without a large top pad.
-  mallopt(M_TOP_PAD, 256 << 20);
-  mallopt(M_TRIM_THRESHOLD, 512 << 20);
-  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  const std::string load_before = bench::load_average();
+  bench::keep_freed_memory();
   auto app = Application::create(WIDTH, HEIGHT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -222,7 +200,7 @@ void BM_PipelinePasses(benchmark::State& state) {
     state.counters[fmt::format("{}_{}_ms", i + 1, timed.times.names[i])] =
         timed.times.total_ms[i] / std::max(timed.times.frames, 1);
   state.counters["host_allocations"] = static_cast<double>(timed.times.allocations);
-  if (!write_results(timed.times))
+  if (!write_results(timed.times, load_before))
     state.SkipWithError("could not write bench/pipeline_passes_results.md: run from the source tree");
 }
 

@@ -16,17 +16,14 @@
 // allocations of every frame, the program's apart from the driver's; with
 // --trace-allocations-after F, the call stack of each allocation the program
 // makes after frame F goes to the error stream.
-#include <execinfo.h>
 #include <fmt/format.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -38,36 +35,15 @@
 #include "gl/gl.hpp"
 #include "main/demo.hpp"
 #include "main/step_accumulator.hpp"
+#include "support/allocations.hpp"
 
 namespace {
 
-// Heap allocations through operator new, by who made them: the program (its
-// own code and the libraries it calls) or the OpenGL driver, whose shader
-// compiler is C++ and allocates through the same operator when it builds a
-// new variant of a program. An allocation is the driver's when it is made
-// while the program is inside an OpenGL call or the swap.
-std::atomic<long> program_allocations{0};
-std::atomic<long> driver_allocations{0};
-std::atomic<int> inside_driver{0};
-std::atomic<bool> trace_program_allocations{false};
+using namespace veltrane;
+using Clock = std::chrono::steady_clock;
 
-void count_allocation() {
-  if (inside_driver.load(std::memory_order_relaxed) > 0) {
-    driver_allocations.fetch_add(1, std::memory_order_relaxed);
-    return;
-  }
-  program_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (trace_program_allocations.load(std::memory_order_relaxed)) {
-    void* frames[32];
-    backtrace_symbols_fd(frames, backtrace(frames, 32), STDERR_FILENO);
-    (void)!write(STDERR_FILENO, "--\n", 3);
-  }
-}
-
-void enter_driver(const char*, GLADapiproc, int, ...) { inside_driver.fetch_add(1, std::memory_order_relaxed); }
-void leave_driver(void*, const char*, GLADapiproc, int, ...) {
-  inside_driver.fetch_sub(1, std::memory_order_relaxed);
-}
+void enter_driver(const char*, GLADapiproc, int, ...) { bench::enter_driver(); }
+void leave_driver(void*, const char*, GLADapiproc, int, ...) { bench::leave_driver(); }
 
 // Wraps every OpenGL entry point again (the program's loader unwraps them)
 // with callbacks that only mark the driver's time; they query nothing.
@@ -76,21 +52,6 @@ void mark_driver_calls() {
   gladSetGLPostCallback(leave_driver);
   gladInstallGLDebug();
 }
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  count_allocation();
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-
-namespace {
-
-using namespace veltrane;
-using Clock = std::chrono::steady_clock;
 
 // Frames that may allocate: the first draws of every pass, and what the
 // program sets up once the loop runs.
@@ -188,9 +149,9 @@ Result<void> run(const Options& options) {
   long late_program_allocations = 0;  // after the allocating frames
   long late_allocating_frames = 0;
   long late_driver_allocations = 0;
-  trace_program_allocations = options.trace_allocations_after == 0;
-  long program_before = program_allocations.load();
-  long driver_before = driver_allocations.load();
+  bench::trace_program_allocations(options.trace_allocations_after == 0);
+  long program_before = bench::program_allocations();
+  long driver_before = bench::driver_allocations();
   while (!app.should_close()) {
     app.handle_events();
     if (app.framebuffer_width() != last_width || app.framebuffer_height() != last_height) {
@@ -208,15 +169,15 @@ Result<void> run(const Options& options) {
       ++steps;
     }
     demo.draw(elapsed, frame_time);
-    ++inside_driver;
+    bench::enter_driver();
     app.swap_buffers();
-    --inside_driver;
+    bench::leave_driver();
     glFinish();
     const Instant frame_end = Clock::now();
     // The frame's own allocations, before the bench's bookkeeping below.
-    const long program_made = program_allocations.load() - program_before;
-    const long driver_made = driver_allocations.load() - driver_before;
-    trace_program_allocations = false;
+    const long program_made = bench::program_allocations() - program_before;
+    const long driver_made = bench::driver_allocations() - driver_before;
+    bench::trace_program_allocations(false);
     previous = now;
 
     ++frames;
@@ -236,13 +197,14 @@ Result<void> run(const Options& options) {
       std::fflush(frames_out);
     }
     frame_begin = frame_end;
-    program_before = program_allocations.load();
-    driver_before = driver_allocations.load();
-    trace_program_allocations = options.trace_allocations_after >= 0 && frames >= options.trace_allocations_after;
+    program_before = bench::program_allocations();
+    driver_before = bench::driver_allocations();
+    bench::trace_program_allocations(options.trace_allocations_after >= 0 &&
+                                     frames >= options.trace_allocations_after);
     if (options.frames > 0 && frames >= options.frames) break;
     if (options.seconds > 0 && show_s >= options.seconds) break;
   }
-  trace_program_allocations = false;
+  bench::trace_program_allocations(false);
   if (frames_out) std::fclose(frames_out);
   fmt::print("bench: frames={}\nbench: fixed_steps={}\nbench: gl_errors={}\nbench: vm_hwm_kib={}\n", frames,
              total_steps, gl_errors, status_kib("VmHWM"));

@@ -141,11 +141,9 @@ int GltfBuilder::triangle_mesh(int material) {
   const int positions = floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, TINYGLTF_TYPE_VEC3, 3);
   const int normals = floats({0, 0, 1, 0, 0, 1, 0, 0, 1}, TINYGLTF_TYPE_VEC3, 3);
   const int uvs = floats({0, 0, 1, 0, 0, 1}, TINYGLTF_TYPE_VEC2, 2);
-  const std::vector<std::uint16_t> indices = {0, 1, 2};
-  const int index_view = view(indices.data(), 6);
   tinygltf::Primitive p;
   p.attributes = {{"POSITION", positions}, {"NORMAL", normals}, {"TEXCOORD_0", uvs}};
-  p.indices = accessor(index_view, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR, 3);
+  p.indices = indices({0, 1, 2}, /*wide=*/false);
   p.material = material;
   p.mode = TINYGLTF_MODE_TRIANGLES;
   tinygltf::Mesh m;

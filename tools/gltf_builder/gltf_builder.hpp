@@ -56,8 +56,8 @@ class GltfBuilder {
   // Key times of an animation sampler, with the bounds glTF asks of them.
   int key_times(const std::vector<float>& times) { return float_vectors(times, 0, true); }
 
-  // An index list for the element array buffer: 16-bit unless `wide`, and
-  // then every index must stay below 65535 (the primitive-restart value).
+  // An index list for the element array buffer: 16-bit (each index below
+  // 65535, the primitive-restart value) unless `wide`.
   int indices(const std::vector<std::uint32_t>& indices, bool wide);
 
   // An image of PNG bytes stored in a view.

@@ -42,13 +42,20 @@ namespace {
 
 using namespace veltrane::tools;
 
-// Runs in the checked process; never returns.
-[[noreturn]] void check_and_exit(SceneChecker& checker, const std::string& path) {
+// Checks the file and prints its outcome line after what the check wrote to
+// the error stream; returns the exit status the outcome asks for.
+int report(SceneChecker& checker, const std::string& path) {
   const auto result = checker.check(path);
   std::fflush(stderr);
   std::printf("%s\n", outcome_line(result).c_str());
+  return exit_status(result);
+}
+
+// Runs in the checked process; never returns.
+[[noreturn]] void check_and_exit(SceneChecker& checker, const std::string& path) {
+  const int status = report(checker, path);
   std::fflush(nullptr);
-  std::_Exit(exit_status(result));
+  std::_Exit(status);
 }
 
 const char* kind_name(ChildEnd::Kind kind) {
@@ -69,12 +76,7 @@ int serve(const std::vector<std::string>& warm_up, const ChildLimits& limits) {
     checker = std::make_unique<SceneChecker>(/*draw=*/true);
     for (const auto& file : warm_up) checker->check(file);
   };
-  const auto check = [&](const std::string& path) {
-    const auto result = checker->check(path);
-    std::fflush(stderr);
-    std::printf("%s\n", outcome_line(result).c_str());
-    return exit_status(result);
-  };
+  const auto check = [&](const std::string& path) { return report(*checker, path); };
 
   std::unique_ptr<BoundedWorker> worker;
   std::string path;

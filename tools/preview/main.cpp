@@ -3,7 +3,6 @@
 // the demo's pipeline. Usage:
 //   veltrane_preview SCENE.glb OUTPUT_DIR [SECONDS...]   (default 5 20 40 52 60)
 #include "gl/gl.hpp"
-#include "gl/loader.hpp"
 // GLFW after the loader, so it does not pull in a GL header of its own.
 #include <GLFW/glfw3.h>
 
@@ -19,11 +18,11 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "application/gl_context_hints.hpp"
 #include "core/duration.hpp"
 #include "core/fatal.hpp"
 #include "buffer/frame_buffer.hpp"
 #include "buffer/render_buffer.hpp"
+#include "hidden_window/hidden_window.hpp"
 #include "mesh/primitive.hpp"
 #include "scene/scene_manager.hpp"
 #include "shader/pbr/material.hpp"
@@ -69,20 +68,15 @@ void main() {
 }
 )";
 
-// A hidden window whose context the preview draws with.
+// A hidden window whose context the preview draws with; the frames go to the
+// preview's own render buffers, so the window's size does not matter.
 struct Context {
-  GLFWwindow* window = nullptr;
+  GLFWwindow* window = veltrane::open_hidden_gl_window("veltrane_preview");
   Context() {
-    if (!glfwInit()) throw std::runtime_error("failed to initialise GLFW");
-    veltrane::hint_gl_context();
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    window = glfwCreateWindow(kWidth, kHeight, "Veltrane preview", nullptr, nullptr);
     if (window == nullptr) {
       glfwTerminate();
-      throw std::runtime_error("failed to create an OpenGL 4.6 context");
+      throw std::runtime_error("no OpenGL context to draw with");
     }
-    glfwMakeContextCurrent(window);
-    veltrane::gl::load_entry_points(glfwGetProcAddress);
   }
   ~Context() {
     glfwDestroyWindow(window);
