@@ -123,7 +123,7 @@ long take_gl_errors() {
 
 Result<void> run(const Options& options) {
   logging::install();
-  auto app = Application::create(1920, 1080);
+  auto app = Application::create(DEMO_WIDTH, DEMO_HEIGHT);
   mark_driver_calls();
   auto demo = VEL_TRY(Demo::assemble(app));
   const double to_loop = seconds_since_process_start();

@@ -109,10 +109,11 @@ std::optional<int> ProgramRun::wait(std::chrono::seconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline && running())
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  if (!status_) {
+  // Without a process (it never started, or an earlier wait ended it) there
+  // is nothing to end, and -pid_ would name process 1.
+  if (!status_ && pid_ > 0) {
     ::kill(-pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
-    status_ = std::nullopt;
     pid_ = -1;
   }
   return status_;
