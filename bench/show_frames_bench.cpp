@@ -139,8 +139,8 @@ Result<void> run(const Options& options) {
   // after every swap.
   const Instant start = Clock::now();
   StepAccumulator accumulator;
-  std::uint32_t last_width = 1920;
-  std::uint32_t last_height = 1080;
+  std::uint32_t last_width = DEMO_WIDTH;
+  std::uint32_t last_height = DEMO_HEIGHT;
   Instant previous = start;
   Instant frame_begin = start;
   long frames = 0;
