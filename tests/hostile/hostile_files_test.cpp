@@ -270,6 +270,32 @@ TEST(HarnessServerProcess, HoldsNoContextWhileItsWorkerChecks) {
   EXPECT_EQ(threads, 1);
 }
 
+// The worker processes (children) of the server, from the kernel's list.
+std::string children_of(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A worker's verdict on a file does not depend on the files it checked
+// before: the texture units one check takes are free again for the next, so
+// the hundredth load of the demo's scene (three textures each) fares as the
+// first, far past the units a context has.
+TEST(HarnessServerProcess, OneWorkerLoadsTheDemosSceneAHundredTimes) {
+  const fs::path scene = fs::path(VELTRANE_ASSET_ROOT) / "res/models/final/final.glb";
+  ASSERT_TRUE(fs::exists(scene)) << "the fixture " << scene << " is missing";
+  const auto server = start_server({});
+  std::string worker;
+  for (int copy = 1; copy <= 100; ++copy) {
+    const auto record = server->check(scene.string());
+    ASSERT_TRUE(record.has_value()) << server->error_tail();
+    ASSERT_EQ(record->kind, "exited") << "load " << copy << ": " << record->err;
+    ASSERT_EQ(outcome_of(record->out), "loaded") << "load " << copy << ": " << record->out << record->err;
+    if (copy == 1) worker = children_of(server->pid());
+  }
+  EXPECT_FALSE(worker.empty());
+  EXPECT_EQ(children_of(server->pid()), worker) << "the loads were not all checked by one worker";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Samples, KnownFiles,
     ::testing::Values(KnownFile{"Box.glb", 0, "loaded"}, KnownFile{"BoxAnimated.gltf", 0, "loaded"},

@@ -1,9 +1,11 @@
 #include "load_check/scene_check.hpp"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "core/duration.hpp"
 #include "core/fatal.hpp"
+#include "buffer/texture.hpp"
 #include "gl/gl.hpp"
 #include "main/demo.hpp"
 #include "mesh/screen_triangle.hpp"
@@ -19,6 +21,22 @@ namespace {
 // Enough steps to run every animator past its first key and to derive the
 // camera and lights twice.
 constexpr int UPDATE_STEPS = 3;
+
+// The program hands out texture units for its whole life, one after another.
+// Every texture a check makes goes with its scene manager, so once that is
+// gone the units it took are free again: each file of a worker is judged
+// against the units a fresh program would have, not against what the files
+// before it used up.
+class TextureUnitsGivenBack {
+ public:
+  TextureUnitsGivenBack() : first_(NEXT_TEXTURE_UNIT.load()) {}
+  ~TextureUnitsGivenBack() { NEXT_TEXTURE_UNIT.store(first_); }
+  TextureUnitsGivenBack(const TextureUnitsGivenBack&) = delete;
+  TextureUnitsGivenBack& operator=(const TextureUnitsGivenBack&) = delete;
+
+ private:
+  std::uint64_t first_;
+};
 
 }  // namespace
 
@@ -47,6 +65,8 @@ SceneChecker::~SceneChecker() = default;
 
 CheckResult SceneChecker::check(const std::string& path) {
   try {
+    // Declared first, so it gives the units back after the manager is gone.
+    const TextureUnitsGivenBack units;
     SceneManager manager;
     manager.load(path, TEXTURE_UNITS_AFTER_SCENE_LOAD);
     // A successful import always appends the default material.
