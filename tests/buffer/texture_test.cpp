@@ -11,7 +11,7 @@
 #include "buffer/image.hpp"
 #include "core/fatal.hpp"
 #include "gl_query.hpp"
-#include "scene/fatal_expect.hpp"
+#include "support/fatal_expect.hpp"
 
 namespace veltrane {
 namespace {

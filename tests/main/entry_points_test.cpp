@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "scene/fatal_expect.hpp"
+#include "support/fatal_expect.hpp"
 #include "support/gl_test.hpp"
 
 namespace veltrane {

@@ -5,7 +5,7 @@
 
 #include <numbers>
 
-#include "fatal_expect.hpp"
+#include "support/fatal_expect.hpp"
 #include "support/glm_expect.hpp"
 #include "support/log_capture.hpp"
 

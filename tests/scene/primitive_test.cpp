@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "fatal_expect.hpp"
 #include "gltf_builder/gltf_builder.hpp"
 #include "shader/pbr/material.hpp"
+#include "support/fatal_expect.hpp"
 #include "support/gl_test.hpp"
 #include "support/log_capture.hpp"
 

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "fatal_expect.hpp"
 #include "scene/scene_manager.hpp"
+#include "support/fatal_expect.hpp"
 #include "support/gl_test.hpp"
 #include "support/log_capture.hpp"
 

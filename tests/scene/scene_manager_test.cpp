@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "fatal_expect.hpp"
 #include "gltf_builder/gltf_builder.hpp"
-#include "support/scene_file.hpp"
+#include "support/fatal_expect.hpp"
 #include "support/gl_test.hpp"
 #include "support/log_capture.hpp"
+#include "support/scene_file.hpp"
 
 namespace veltrane {
 namespace {

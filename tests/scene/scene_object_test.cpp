@@ -4,10 +4,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "fatal_expect.hpp"
 #include "gltf_builder/gltf_builder.hpp"
 #include "scene/scene.hpp"
 #include "scene/scene_manager.hpp"
+#include "support/fatal_expect.hpp"
 #include "support/glm_expect.hpp"
 #include "support/log_capture.hpp"
 

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "buffer/texture.hpp"
-#include "fatal_expect.hpp"
 #include "gltf_builder/gltf_builder.hpp"
-#include "support/scene_file.hpp"
 #include "main/demo.hpp"
 #include "scene/scene_manager.hpp"
+#include "support/fatal_expect.hpp"
 #include "support/gl_test.hpp"
 #include "support/log_capture.hpp"
+#include "support/scene_file.hpp"
 
 namespace veltrane {
 namespace {

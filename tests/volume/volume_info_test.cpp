@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/fatal_expect.hpp"
+#include "support/fatal_expect.hpp"
 #include "volume/volume_pass_fixture.hpp"
 #include "volume/volume_textures.hpp"
 
