@@ -119,8 +119,10 @@ const std::vector<glm::vec3> STEP_VALUES = {{1, 1, 1}, {2, 2, 2}, {5, 5, 5}};
 // Keys at 0.5, 1 and 3, each stored as (in-tangent, value, out-tangent). The
 // tangents are per second: over the interval of 2 between the last two keys
 // the spline leaves (2, 0, 0) with tangent 2 x (1, 0, -1) and reaches
-// (1, 2, 4) with tangent 2 x (0, 3, 1). The 9s and 7s lie outside every
-// interval and must never show.
+// (1, 2, 4) with tangent 2 x (0, 3, 1). The first key's in-tangent (the first
+// 9s) and the last key's out-tangent (the 7s) lie outside every interval and
+// must never show; the first key's out-tangent (the second 9s) shapes the
+// first interval.
 const std::vector<float> SPLINE_TIMES = {0.5f, 1, 3};
 const std::vector<glm::vec3> SPLINE_OUTPUTS = {{9, 9, 9}, {5, 5, 5}, {9, 9, 9},  {8, 8, 8},
                                                {2, 0, 0}, {1, 0, -1}, {0, 3, 1}, {1, 2, 4},

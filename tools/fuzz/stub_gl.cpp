@@ -6,7 +6,6 @@
 
 #include "gl/gl.hpp"
 #include "gl/loader.hpp"
-#include "gl/loader.hpp"
 
 namespace veltrane::tools {
 namespace {
