@@ -26,15 +26,17 @@ report_hostile build
 # zink implements OpenGL on Vulkan, here on Mesa's software Vulkan driver
 # (lavapipe): it compiles every shader through SPIR-V and follows Vulkan's
 # rules, so it differs from llvmpipe where drivers may. It gives a 4.6 core
-# context without the version overrides. The end-to-end runs are left out:
-# they read the X server's screen, which zink's frames do not reach.
+# context without the version overrides. Its frames do not reach the X
+# server's screen, so a test that read the screen could not run here; none
+# does: the end-to-end runs read what the program reports and the frames it
+# saves of itself, which it reads back with OpenGL, and run here too.
 run_on_zink() (
   unset MESA_GL_VERSION_OVERRIDE MESA_GLSL_VERSION_OVERRIDE
   XDG_RUNTIME_DIR=$(mktemp -d)
   trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
   export XDG_RUNTIME_DIR LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=zink VELTRANE_EXPECTED_RENDERER=zink
   xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --test-dir build --output-on-failure -j "$JOBS" -LE 'e2e|glsl|case_names' "$@"
+    ctest --test-dir build --output-on-failure -j "$JOBS" -LE 'glsl|case_names' "$@"
 )
 echo "== The OpenGL tests on zink =="
 run_on_zink "$@"

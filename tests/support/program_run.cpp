@@ -120,8 +120,7 @@ std::optional<int> ProgramRun::wait(std::chrono::seconds timeout) {
 }
 
 std::vector<std::string> software_gl(const std::string& display_setting) {
-  return {"MESA_GL_VERSION_OVERRIDE=4.6", "MESA_GLSL_VERSION_OVERRIDE=460", "MALLOC_TOP_PAD_=268435456",
-          display_setting};
+  return {"MALLOC_TOP_PAD_=268435456", display_setting};
 }
 
 std::string ProgramRun::out() const { return slurp(out_path_); }

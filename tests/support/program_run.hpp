@@ -40,8 +40,11 @@ class ProgramRun {
   std::string display_prefix_;  // "DISPLAY=:N " for the X tools, when given
 };
 
-// The settings that give the program an OpenGL 4.6 core context from Mesa's
-// software rasteriser on `display` ("DISPLAY=:N", or "DISPLAY=" for none).
+// The settings that run the program on `display` ("DISPLAY=:N", or
+// "DISPLAY=" for none). Its Mesa settings are the test's own, which it
+// inherits: llvmpipe's version overrides (scripts/gl-env.sh) or the driver
+// that the zink run chooses, so that it draws with the OpenGL the test run
+// asks for.
 std::vector<std::string> software_gl(const std::string& display_setting);
 
 // Path of the program under test (set by the build).
