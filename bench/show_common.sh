@@ -6,6 +6,8 @@ BUILD_DIR=${BUILD_DIR:-$BENCH_ROOT/build}
 ASSETS=$BUILD_DIR/assets
 FRAMES_BENCH=$BUILD_DIR/bench/show_frames_bench
 source "$BENCH_ROOT/scripts/gl-env.sh"
+# The show as it ships: by the wall clock, saving no frames of itself.
+unset VELTRANE_FRAME_TIME VELTRANE_SHOTS VELTRANE_SHOTS_DIR
 
 # Builds only the benchmark, the program and the scene file (SKIP_BUILD=1
 # uses what is built already).

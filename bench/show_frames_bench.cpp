@@ -1,18 +1,27 @@
 // The whole show, timed frame by frame: the program's own assembly and frame
-// loop, with glFinish after every swap so that a frame's time is the time the
-// software rasteriser really spent on it. Run from the folder that holds
+// loop, run as main/run.cpp runs it (the same ShownDemo, show clock and frame
+// shots), with glFinish after every swap so that a frame's time is the time
+// the software rasteriser really spent on it. Run from the folder that holds
 // res/models/final/final.glb (build/assets); bench/show_bench.sh and
 // bench/soak_bench.sh drive it, see bench/show_README.md.
 //
 //   show_frames_bench [--seconds S] [--frames N] [--frames-out FILE]
 //                     [--trace-allocations-after F]
 //
-// Stops after S seconds of show time or N frames, whichever comes first
-// (0 = no limit; the defaults run 66 s, past the end of the show). Every frame
-// is appended to FILE as it finishes, so a run cut short still leaves its
-// frames: "index show_s frame_ms steps gl_errors vm_rss_kb program_allocations
-// driver_allocations". The summary goes to the standard output as
-// "bench: key=value" lines. A counting operator new counts the heap
+// The show plays by the program's clock: the wall clock from the loop's
+// start, or a fixed time per frame with VELTRANE_FRAME_TIME; VELTRANE_SHOTS
+// and VELTRANE_SHOTS_DIR take frame shots as in the program. The run stops
+// after the first frame that draws S seconds of show time or more, after N
+// frames, or when the window closes, whichever comes first (0 = no limit;
+// the defaults run 66 s, past the end of the show). Every frame is appended
+// to FILE as it finishes, so a run cut short still leaves its frames: "index
+// show_s frame_ms steps gl_errors vm_rss_kb program_allocations
+// driver_allocations". show_s is the show time the frame drew, by the show's
+// clock (without VELTRANE_FRAME_TIME, the wall time from the loop's start to
+// the frame's start, after its events); frame_ms is wall time, from the end of
+// the frame before (swap, then glFinish; for the first frame, the moment
+// before the loop) to the end of this one. The summary goes to the standard
+// output as "bench: key=value" lines. A counting operator new counts the heap
 // allocations of every frame, the program's apart from the driver's; with
 // --trace-allocations-after F, the call stack of each allocation the program
 // makes after frame F goes to the error stream.
@@ -28,13 +37,17 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "application/application.hpp"
 #include "core/fatal.hpp"
 #include "core/log.hpp"
 #include "gl/gl.hpp"
 #include "main/demo.hpp"
-#include "main/step_accumulator.hpp"
+#include "main/frame_loop.hpp"
+#include "main/frame_shots.hpp"
+#include "main/show_clock.hpp"
+#include "main/shown_demo.hpp"
 #include "support/allocations.hpp"
 
 namespace {
@@ -121,6 +134,107 @@ long take_gl_errors() {
   return count;
 }
 
+double seconds(Duration d) { return static_cast<double>(d.secs) + d.nanos / 1e9; }
+
+// The show as the benchmark's loop drives it: the program's, counting the
+// fixed steps of the frame under way and keeping the show time it draws.
+struct CountedShow {
+  ShownDemo& shown;
+  long steps = 0;  // taken by the frame's swap
+  Duration drawn_at;
+
+  void resize(std::uint32_t width, std::uint32_t height) { shown.resize(width, height); }
+  Result<void> fixed_step(Duration elapsed) {
+    ++steps;
+    return shown.fixed_step(elapsed);
+  }
+  void draw(Duration elapsed, Duration frame_time) {
+    drawn_at = elapsed;
+    shown.draw(elapsed, frame_time);
+  }
+};
+
+// The window as the benchmark's loop drives it: each swap is marked as the
+// driver's and followed by glFinish, then the frame is measured and written
+// to the frames file. The run's limits close it as the window's own flag does.
+class TimedWindow {
+ public:
+  TimedWindow(Application& app, CountedShow& show, const Options& options, std::FILE* frames_out)
+      : app_(app), show_(show), options_(options), frames_out_(frames_out) {
+    bench::trace_program_allocations(options.trace_allocations_after == 0);
+  }
+
+  bool should_close() const { return limit_reached_ || app_.should_close(); }
+  void handle_events() { app_.handle_events(); }
+  std::uint32_t framebuffer_width() const { return app_.framebuffer_width(); }
+  std::uint32_t framebuffer_height() const { return app_.framebuffer_height(); }
+  void swap_buffers();
+
+  void print_summary() const;
+
+ private:
+  Application& app_;
+  CountedShow& show_;
+  const Options& options_;
+  std::FILE* frames_out_;
+  bool limit_reached_ = false;
+  Clock::time_point frame_begin_ = Clock::now();  // the end of the frame before
+  long frames_ = 0;
+  long total_steps_ = 0;
+  long gl_errors_ = take_gl_errors();  // errors of the assembly count too
+  long late_program_allocations_ = 0;  // after the allocating frames
+  long late_allocating_frames_ = 0;
+  long late_driver_allocations_ = 0;
+  long program_before_ = bench::program_allocations();
+  long driver_before_ = bench::driver_allocations();
+};
+
+void TimedWindow::swap_buffers() {
+  bench::enter_driver();
+  app_.swap_buffers();
+  bench::leave_driver();
+  glFinish();
+  const auto frame_end = Clock::now();
+  // The frame's own allocations, before the bench's bookkeeping below.
+  const long program_made = bench::program_allocations() - program_before_;
+  const long driver_made = bench::driver_allocations() - driver_before_;
+  bench::trace_program_allocations(false);
+
+  ++frames_;
+  const long steps = std::exchange(show_.steps, 0);
+  total_steps_ += steps;
+  const long errors = take_gl_errors();
+  gl_errors_ += errors;
+  if (frames_ > ALLOCATING_FRAMES) {
+    late_program_allocations_ += program_made;
+    late_allocating_frames_ += program_made > 0 ? 1 : 0;
+    late_driver_allocations_ += driver_made;
+  }
+  if (frames_ == 1) fmt::print("bench: startup_to_first_swap_s={:.3f}\n", seconds_since_process_start());
+  const double show_s = seconds(show_.drawn_at);
+  if (frames_out_) {
+    fmt::print(frames_out_, "{} {:.3f} {:.3f} {} {} {} {} {}\n", frames_, show_s, millis(frame_end - frame_begin_),
+               steps, errors, status_kib("VmRSS"), program_made, driver_made);
+    std::fflush(frames_out_);
+  }
+  frame_begin_ = frame_end;
+  program_before_ = bench::program_allocations();
+  driver_before_ = bench::driver_allocations();
+  bench::trace_program_allocations(options_.trace_allocations_after >= 0 &&
+                                   frames_ >= options_.trace_allocations_after);
+  limit_reached_ = (options_.frames > 0 && frames_ >= options_.frames) ||
+                   (options_.seconds > 0 && show_s >= options_.seconds);
+}
+
+void TimedWindow::print_summary() const {
+  fmt::print("bench: frames={}\nbench: fixed_steps={}\nbench: gl_errors={}\nbench: vm_hwm_kib={}\n", frames_,
+             total_steps_, gl_errors_, status_kib("VmHWM"));
+  fmt::print("bench: allocating_frames={}\nbench: late_program_allocations={}\nbench: late_allocating_frames={}\n"
+             "bench: late_driver_allocations={}\n",
+             ALLOCATING_FRAMES, late_program_allocations_, late_allocating_frames_, late_driver_allocations_);
+  std::fflush(stdout);
+}
+
 Result<void> run(const Options& options) {
   logging::install();
   auto app = Application::create(DEMO_WIDTH, DEMO_HEIGHT);
@@ -135,83 +249,13 @@ Result<void> run(const Options& options) {
     ensure(frames_out != nullptr, "cannot write the frames file");
   }
 
-  // The program's own loop (main/run.cpp), plus a glFinish and a clock read
-  // after every swap.
-  const Instant start = Clock::now();
-  StepAccumulator accumulator;
-  std::uint32_t last_width = DEMO_WIDTH;
-  std::uint32_t last_height = DEMO_HEIGHT;
-  Instant previous = start;
-  Instant frame_begin = start;
-  long frames = 0;
-  long total_steps = 0;
-  long gl_errors = take_gl_errors();  // errors of the assembly count too
-  long late_program_allocations = 0;  // after the allocating frames
-  long late_allocating_frames = 0;
-  long late_driver_allocations = 0;
-  bench::trace_program_allocations(options.trace_allocations_after == 0);
-  long program_before = bench::program_allocations();
-  long driver_before = bench::driver_allocations();
-  while (!app.should_close()) {
-    app.handle_events();
-    if (app.framebuffer_width() != last_width || app.framebuffer_height() != last_height) {
-      last_width = app.framebuffer_width();
-      last_height = app.framebuffer_height();
-      demo.resize(last_width, last_height);
-    }
-    const Instant now = Clock::now();
-    const Duration elapsed = elapsed_between(start, now);
-    const Duration frame_time = elapsed_between(previous, now);
-    accumulator.add(frame_time);
-    long steps = 0;
-    while (accumulator.take_step()) {
-      VEL_TRY(demo.fixed_step(elapsed));
-      ++steps;
-    }
-    demo.draw(elapsed, frame_time);
-    bench::enter_driver();
-    app.swap_buffers();
-    bench::leave_driver();
-    glFinish();
-    const Instant frame_end = Clock::now();
-    // The frame's own allocations, before the bench's bookkeeping below.
-    const long program_made = bench::program_allocations() - program_before;
-    const long driver_made = bench::driver_allocations() - driver_before;
-    bench::trace_program_allocations(false);
-    previous = now;
-
-    ++frames;
-    total_steps += steps;
-    const long errors = take_gl_errors();
-    gl_errors += errors;
-    if (frames > ALLOCATING_FRAMES) {
-      late_program_allocations += program_made;
-      late_allocating_frames += program_made > 0 ? 1 : 0;
-      late_driver_allocations += driver_made;
-    }
-    if (frames == 1) fmt::print("bench: startup_to_first_swap_s={:.3f}\n", seconds_since_process_start());
-    const double show_s = std::chrono::duration<double>(frame_end - start).count();
-    if (frames_out) {
-      fmt::print(frames_out, "{} {:.3f} {:.3f} {} {} {} {} {}\n", frames, show_s, millis(frame_end - frame_begin),
-                 steps, errors, status_kib("VmRSS"), program_made, driver_made);
-      std::fflush(frames_out);
-    }
-    frame_begin = frame_end;
-    program_before = bench::program_allocations();
-    driver_before = bench::driver_allocations();
-    bench::trace_program_allocations(options.trace_allocations_after >= 0 &&
-                                     frames >= options.trace_allocations_after);
-    if (options.frames > 0 && frames >= options.frames) break;
-    if (options.seconds > 0 && show_s >= options.seconds) break;
-  }
+  ShownDemo shown{demo, app, FrameShots::from_environment()};
+  CountedShow show{shown};
+  TimedWindow window(app, show, options, frames_out);
+  VEL_TRY(run_frame_loop(window, show, ShowClock::from_environment(), DEMO_WIDTH, DEMO_HEIGHT));
   bench::trace_program_allocations(false);
   if (frames_out) std::fclose(frames_out);
-  fmt::print("bench: frames={}\nbench: fixed_steps={}\nbench: gl_errors={}\nbench: vm_hwm_kib={}\n", frames,
-             total_steps, gl_errors, status_kib("VmHWM"));
-  fmt::print("bench: allocating_frames={}\nbench: late_program_allocations={}\nbench: late_allocating_frames={}\n"
-             "bench: late_driver_allocations={}\n",
-             ALLOCATING_FRAMES, late_program_allocations, late_allocating_frames, late_driver_allocations);
-  std::fflush(stdout);
+  window.print_summary();
   return {};
 }
 
