@@ -127,8 +127,9 @@ allocations_met=$([[ $late_allocations == 0 ]] && echo yes || echo no)
   echo "A frame's time runs from the end of one frame (swap, then glFinish) to the end"
   echo "of the next; it includes the fixed steps, the draw and the swap. Percentiles are"
   echo "nearest-rank. Per-pass GPU times are in \`pipeline_passes_results.md\`,"
-  echo "\`volume_results.md\` and \`particle_render_results.md\`, the particle step in"
-  echo "\`particle_update_results.md\`. Heap allocations are counted by a counting"
+  echo "\`volume_passes_results.md\` and \`particle_render_results.md\`, the particle step"
+  echo "in \`particle_update_results.md\`, the start-up density fill in"
+  echo "\`density_fill_results.md\`. Heap allocations are counted by a counting"
   echo "operator new in \`show_frames_bench\`, per frame; those made while the program is"
   echo "inside an OpenGL call or the swap are the driver's (its shader compiler is C++)."
   echo

@@ -32,10 +32,12 @@ void keep_freed_memory() {
   mallopt(M_MMAP_THRESHOLD, 256 << 20);
 }
 
-std::string machine_line() {
+std::string machine_line(Context context) {
+  const std::string processor =
+      fmt::format("{}, {} hardware threads", processor_model(), std::thread::hardware_concurrency());
+  if (context == Context::None) return processor + ", no OpenGL context";
   const char* threads = std::getenv("LP_NUM_THREADS");
-  return fmt::format("{}, {} hardware threads, LP_NUM_THREADS={}, renderer {}", processor_model(),
-                     std::thread::hardware_concurrency(), threads ? threads : "unset",
+  return fmt::format("{}, LP_NUM_THREADS={}, renderer {}", processor, threads ? threads : "unset",
                      reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 
@@ -46,9 +48,9 @@ std::string load_average() {
   return fmt::format("{} {} {}", one, five, fifteen);
 }
 
-std::string machine_and_load_lines(const std::string& load_before) {
+std::string machine_and_load_lines(const std::string& load_before, Context context) {
   return fmt::format("Machine: {}.\nLoad average (1, 5, 15 min): {} before the run, {} after it.\n\n",
-                     machine_line(), load_before, load_average());
+                     machine_line(context), load_before, load_average());
 }
 
 }  // namespace veltrane::bench
