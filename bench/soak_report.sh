@@ -48,8 +48,9 @@ met=$([[ -n ${base_rss:-} && $growth_kib -le $limit_kib ]] && echo yes || echo n
   echo "Machine: $(machine_line)."
   echo "Load average (1, 5, 15 min): $(cat "$RUN/load.start") at the start," \
     "$(cat "$RUN/load.end") at the end (1-minute figure of every sample below)."
-  echo "The machine is shared: other builds and runs used the same cores, so the"
-  echo "frame times are far slower than on an idle machine; the memory figures do not"
+  echo "The software rasteriser runs on the machine's own cores, so any other load"
+  echo "stretches the frame times (the show's own threads raise the load average too):"
+  echo "compare them only between runs at similar load. The memory figures do not"
   echo "depend on the load."
   echo
   echo "| Figure | Value |"
