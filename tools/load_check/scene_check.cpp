@@ -23,10 +23,10 @@ namespace {
 constexpr int UPDATE_STEPS = 3;
 
 // The program hands out texture units for its whole life, one after another.
-// Every texture a check makes goes with its scene manager, so once that is
-// gone the units it took are free again: each file of a worker is judged
-// against the units a fresh program would have, not against what the files
-// before it used up.
+// Every texture a check makes is held by its scene manager and, once drawn,
+// by the geometry program's material; once both have let go, the units it
+// took are free again: each file of a worker is judged against the units a
+// fresh program would have, not against what the files before it used up.
 class TextureUnitsGivenBack {
  public:
   TextureUnitsGivenBack() : first_(NEXT_TEXTURE_UNIT.load()) {}
@@ -64,9 +64,15 @@ SceneChecker::SceneChecker(bool draw) {
 SceneChecker::~SceneChecker() = default;
 
 CheckResult SceneChecker::check(const std::string& path) {
+  const TextureUnitsGivenBack units;
+  const CheckResult result = load_and_draw(path);
+  // The material of the last draw holds shares of the file's textures.
+  if (draw_kit_) draw_kit_->shader.set_material(PbrMaterial::default_material());
+  return result;
+}
+
+CheckResult SceneChecker::load_and_draw(const std::string& path) {
   try {
-    // Declared first, so it gives the units back after the manager is gone.
-    const TextureUnitsGivenBack units;
     SceneManager manager;
     manager.load(path, TEXTURE_UNITS_AFTER_SCENE_LOAD);
     // A successful import always appends the default material.

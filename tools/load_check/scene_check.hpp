@@ -30,9 +30,13 @@ class SceneChecker {
   SceneChecker(const SceneChecker&) = delete;
   SceneChecker& operator=(const SceneChecker&) = delete;
 
+  // The file's textures are all gone when it returns, and the texture units
+  // they took are free again.
   CheckResult check(const std::string& path);
 
  private:
+  CheckResult load_and_draw(const std::string& path);
+
   struct DrawKit;
   std::unique_ptr<DrawKit> draw_kit_;
 };
