@@ -75,7 +75,7 @@ below() { awk -v a="$1" -v b="$2" 'BEGIN { print (a != "" && a < b) ? "yes" : "n
 
 # The machine line of a results file.
 machine_line() {
-  echo "$(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)," \
+  echo "$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(nproc) hardware threads," \
     "software OpenGL (Mesa llvmpipe under Xvfb)"
 }
 

@@ -63,7 +63,7 @@ std::vector<std::string> current_test_alone(const std::string& setting);
 namespace veltrane::testing {
 
 // A private X server (Xvfb) with a screen of the given size, for runs that
-// need their own display (full-screen sizes, screenshots).
+// need their own display (full-screen sizes, keys sent to the window).
 class XServer {
  public:
   XServer(int width, int height);
