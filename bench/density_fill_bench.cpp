@@ -47,7 +47,7 @@ double fill_ms(const OpenSimplexNoise& noise, unsigned threads) {
   const auto begin = std::chrono::steady_clock::now();
   DensityData data = arena.execute([&] { return fill_volume(noise, VOLUME_RADIUS, VOLUME_NOISE_SCALE); });
   const auto end = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::milli>(end - begin).count();
+  return bench::milliseconds(end - begin);
 }
 
 std::string judged(bool met) { return met ? "met" : "not met"; }

@@ -295,7 +295,7 @@ Moment measure(ShowParticles& show, RenderPipeline& scene_depth, ParticleRenderP
       const double cpu_end = bench::processor_time_ms();
       const auto end = std::chrono::steady_clock::now();
       if (round == 0) continue;  // the driver builds its code at the first draw
-      c.ms.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
+      c.ms.push_back(bench::milliseconds(end - begin));
       c.cpu_ms.push_back(cpu_end - cpu_begin);
     }
   }

@@ -348,7 +348,7 @@ void run_once(SteadyPlume& plume, Prepared& prepared, bool timed) {
   const double cpu_end = bench::processor_time_ms();
   const auto end = std::chrono::steady_clock::now();
   if (!timed) return;
-  prepared.measured.ms.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
+  prepared.measured.ms.push_back(bench::milliseconds(end - begin));
   prepared.measured.cpu_ms.push_back(cpu_end - cpu_begin);
 }
 

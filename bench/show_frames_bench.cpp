@@ -49,6 +49,7 @@
 #include "main/show_clock.hpp"
 #include "main/shown_demo.hpp"
 #include "support/allocations.hpp"
+#include "support/timing.hpp"
 
 namespace {
 
@@ -124,8 +125,6 @@ long status_kib(std::string_view key) {
   }
   return 0;
 }
-
-double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Drains every error flag the driver has raised since the last call.
 long take_gl_errors() {
@@ -213,8 +212,9 @@ void TimedWindow::swap_buffers() {
   if (frames_ == 1) fmt::print("bench: startup_to_first_swap_s={:.3f}\n", seconds_since_process_start());
   const double show_s = seconds(show_.drawn_at);
   if (frames_out_) {
-    fmt::print(frames_out_, "{} {:.3f} {:.3f} {} {} {} {} {}\n", frames_, show_s, millis(frame_end - frame_begin_),
-               steps, errors, status_kib("VmRSS"), program_made, driver_made);
+    fmt::print(frames_out_, "{} {:.3f} {:.3f} {} {} {} {} {}\n", frames_, show_s,
+               bench::milliseconds(frame_end - frame_begin_), steps, errors, status_kib("VmRSS"), program_made,
+               driver_made);
     std::fflush(frames_out_);
   }
   frame_begin_ = frame_end;

@@ -129,7 +129,7 @@ void run_once(Case& c, bool timed) {
   c.draw();
   glFinish();
   const auto end = std::chrono::steady_clock::now();
-  if (timed) c.ms.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
+  if (timed) c.ms.push_back(bench::milliseconds(end - begin));
 }
 
 std::string box_text(const NonzeroBox& box) {
