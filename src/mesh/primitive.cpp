@@ -12,10 +12,10 @@
 
 #include "core/fatal.hpp"
 #include "core/log.hpp"
+#include "core/value_text.hpp"
 #include "render/deferred/geometry_shader.hpp"
 #include "scene/gltf_access.hpp"
 #include "shader/pbr/material.hpp"
-#include "shader/value_text.hpp"
 
 namespace veltrane {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "shader/value_text.hpp"
+#include "core/value_text.hpp"
 
 namespace veltrane::particles {
 

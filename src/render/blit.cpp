@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "core/value_text.hpp"
 #include "gl/gl.hpp"
-#include "shader/value_text.hpp"
 
 namespace veltrane {
 namespace {

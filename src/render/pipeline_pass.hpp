@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "core/duration.hpp"
+#include "core/value_text.hpp"
 #include "render/render_pass.hpp"
-#include "shader/value_text.hpp"
 
 namespace veltrane {
 

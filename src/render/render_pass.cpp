@@ -4,28 +4,10 @@
 #include <string>
 
 #include "core/log.hpp"
+#include "core/utf8.hpp"
 
 namespace veltrane {
 namespace {
-
-// Decodes the UTF-8 sequence at text[at] and moves past it; nullopt for a
-// malformed or overlong one.
-std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  const int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2
-                                    : (lead >> 3) == 0x1E ? 3 : -1;
-  if (extra < 0 || at + extra >= text.size()) return std::nullopt;
-  char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
-  for (int i = 1; i <= extra; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    code = (code << 6) | (next & 0x3F);
-  }
-  static constexpr char32_t SMALLEST[] = {0, 0x80, 0x800, 0x10000};
-  if (code < SMALLEST[extra] || code > 0x10FFFF) return std::nullopt;
-  at += extra + 1;
-  return code;
-}
 
 // The upper-case form of a name as far as it can equal a kind's name: every
 // kind's name is ASCII, so a character whose full upper-case mapping leaves
@@ -35,7 +17,7 @@ std::optional<std::string> ascii_upper(std::string_view name) {
   std::string upper;
   upper.reserve(name.size());
   for (std::size_t at = 0; at < name.size();) {
-    const auto code = decode_utf8(name, at);
+    const auto code = decode_utf8_at(name, at);
     if (!code) return std::nullopt;
     if (*code < 0x80) {
       const auto c = static_cast<char>(*code);

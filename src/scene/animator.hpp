@@ -19,7 +19,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
-#include "shader/value_text.hpp"
+#include "core/value_text.hpp"
 
 namespace veltrane {
 

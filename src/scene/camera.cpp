@@ -8,7 +8,7 @@
 
 #include "core/fatal.hpp"
 #include "core/log.hpp"
-#include "shader/value_text.hpp"
+#include "core/value_text.hpp"
 
 namespace veltrane {
 namespace {

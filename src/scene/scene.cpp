@@ -8,9 +8,9 @@
 
 #include "core/fatal.hpp"
 #include "core/log.hpp"
+#include "core/value_text.hpp"
 #include "render/deferred/geometry_shader.hpp"
 #include "render/pipeline_pass.hpp"
-#include "shader/value_text.hpp"
 
 namespace veltrane {
 namespace {

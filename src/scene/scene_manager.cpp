@@ -6,11 +6,11 @@
 
 #include "core/fatal.hpp"
 #include "core/log.hpp"
+#include "core/value_text.hpp"
 #include "gl/loader.hpp"
 #include "scene/animation_import.hpp"
 #include "scene/gltf_access.hpp"
 #include "scene/gltf_import.hpp"
-#include "shader/value_text.hpp"
 
 namespace veltrane {
 namespace {

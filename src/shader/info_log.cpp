@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/utf8.hpp"
 #include "gl/gl.hpp"
-#include "shader/utf8.hpp"
 
 namespace veltrane {
 

@@ -9,10 +9,10 @@
 #include <glm/vec4.hpp>
 
 #include "core/error.hpp"
+#include "core/value_text.hpp"
 #include "shader/program.hpp"
 #include "shader/raw_uniform.hpp"
 #include "shader/uniform.hpp"
-#include "shader/value_text.hpp"
 
 namespace veltrane {
 

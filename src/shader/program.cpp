@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "core/utf8.hpp"
+#include "core/value_text.hpp"
 #include "fmt/format.h"
 #include "gl/gl.hpp"
 #include "shader/info_log.hpp"
 #include "shader/shader.hpp"
-#include "shader/utf8.hpp"
-#include "shader/value_text.hpp"
 
 namespace veltrane {
 

@@ -1,9 +1,9 @@
 #include "shader/texture_uniform.hpp"
 
+#include "core/value_text.hpp"
 #include "fmt/format.h"
 #include "gl/gl.hpp"
 #include "shader/program.hpp"
-#include "shader/value_text.hpp"
 
 namespace veltrane {
 

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "core/fatal.hpp"
+#include "core/value_text.hpp"
 #include "scene/scene_object.hpp"
-#include "shader/value_text.hpp"
 
 namespace veltrane {
 

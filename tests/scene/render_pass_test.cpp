@@ -56,7 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"All ", RenderPass::None, true}, NameCase{"Everything", RenderPass::None, true},
         NameCase{"\xC3\x84ll", RenderPass::None, true},
         // A malformed sequence matches nothing and is shown as received.
-        NameCase{"A\xFFll", RenderPass::None, true}),
+        NameCase{"A\xFFll", RenderPass::None, true},
+        // So does an encoded surrogate, which is not UTF-8.
+        NameCase{"All\xED\xA0\x80", RenderPass::None, true}),
     [](const auto& info) {
       // Letters and digits as they are, any other byte by its code.
       std::string name;

@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "core/value_text.hpp"
 #include "mesh/screen_triangle.hpp"
 #include "render/screen_texture.hpp"
 #include "scene/scene.hpp"
-#include "shader/value_text.hpp"
 
 namespace veltrane {
 

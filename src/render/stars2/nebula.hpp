@@ -4,7 +4,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "shader/value_text.hpp"
+#include "core/value_text.hpp"
 
 namespace veltrane {
 

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "mesh/simple.hpp"
-#include "render/volume/color_depth_target.hpp"
+#include "render/color_depth_target.hpp"
 #include "render_state/cull_face_guard.hpp"
 #include "render_state/depth_mask_guard.hpp"
 #include "scene/scene.hpp"

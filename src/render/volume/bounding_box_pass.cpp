@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "mesh/simple.hpp"
-#include "render/volume/color_depth_target.hpp"
+#include "render/color_depth_target.hpp"
 #include "render/volume/volume_model_matrix.hpp"
 #include "scene/scene.hpp"
 

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "mesh/screen_triangle.hpp"
-#include "render/volume/color_depth_target.hpp"
+#include "render/color_depth_target.hpp"
 #include "render/volume/volume_model_matrix.hpp"
 #include "render_state/depth_mask_guard.hpp"
 #include "render_state/depth_test_guard.hpp"

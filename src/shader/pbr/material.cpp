@@ -6,8 +6,8 @@
 
 #include "core/fatal.hpp"
 #include "core/log.hpp"
+#include "core/value_text.hpp"
 #include "scene/gltf_access.hpp"
-#include "shader/value_text.hpp"
 
 namespace veltrane {
 namespace {

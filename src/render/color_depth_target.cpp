@@ -1,4 +1,4 @@
-#include "render/volume/color_depth_target.hpp"
+#include "render/color_depth_target.hpp"
 
 namespace veltrane {
 

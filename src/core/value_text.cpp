@@ -1,4 +1,4 @@
-#include "shader/value_text.hpp"
+#include "core/value_text.hpp"
 
 #include "fmt/format.h"
 

@@ -1,6 +1,9 @@
-#include "shader/utf8.hpp"
+#include "core/utf8.hpp"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
 
 namespace veltrane {
 namespace {
@@ -36,6 +39,42 @@ INSTANTIATE_TEST_SUITE_P(
                       Utf8Case{"above_max", "\xF4\x90\x80\x80", false, R + R + R + R},
                       Utf8Case{"lone_continuation", "\x80x", false, R + "x"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+struct CodePointCase {
+  const char* label;
+  std::string bytes;
+  std::optional<char32_t> code;  // of the first sequence
+};
+
+class Utf8CodePoint : public ::testing::TestWithParam<CodePointCase> {};
+
+TEST_P(Utf8CodePoint, DecodesOneSequenceOrLeavesThePlace) {
+  const auto& c = GetParam();
+  std::size_t at = 0;
+  EXPECT_EQ(decode_utf8_at(c.bytes, at), c.code);
+  EXPECT_EQ(at, c.code ? c.bytes.size() : 0u) << "the place after the sequence, or unchanged";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8CodePoint,
+    ::testing::Values(CodePointCase{"ascii", "A", U'A'}, CodePointCase{"two_bytes", "\xC3\x9F", U'\u00DF'},
+                      CodePointCase{"three_bytes", "\xEF\xAC\x81", U'\uFB01'},
+                      CodePointCase{"four_bytes", "\xF0\x9F\x98\x80", U'\U0001F600'},
+                      CodePointCase{"largest", "\xF4\x8F\xBF\xBF", U'\U0010FFFF'},
+                      CodePointCase{"surrogate", "\xED\xA0\x80", std::nullopt},
+                      CodePointCase{"overlong", "\xC0\xAF", std::nullopt},
+                      CodePointCase{"truncated", "\xE2\x82", std::nullopt},
+                      CodePointCase{"lone_continuation", "\x80", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Utf8CodePoint, WalksASequenceOfMixedWidths) {
+  const std::string bytes = "a\xC3\xA9\xE2\x82\xAC";
+  std::size_t at = 0;
+  EXPECT_EQ(decode_utf8_at(bytes, at), U'a');
+  EXPECT_EQ(decode_utf8_at(bytes, at), U'\u00E9');
+  EXPECT_EQ(decode_utf8_at(bytes, at), U'\u20AC');
+  EXPECT_EQ(at, bytes.size());
+}
 
 }  // namespace
 }  // namespace veltrane

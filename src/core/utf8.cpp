@@ -1,4 +1,4 @@
-#include "shader/utf8.hpp"
+#include "core/utf8.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +45,20 @@ std::size_t sequence_length(std::string_view bytes, std::size_t& maximal) {
 }
 
 }  // namespace
+
+std::optional<char32_t> decode_utf8_at(std::string_view bytes, std::size_t& at) {
+  std::size_t maximal = 0;
+  const std::size_t length = sequence_length(bytes.substr(at), maximal);
+  if (length == 0) return std::nullopt;
+  const auto lead = static_cast<std::uint8_t>(bytes[at]);
+  static constexpr std::uint8_t LEAD_BITS[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t code = lead & LEAD_BITS[length];
+  for (std::size_t i = 1; i < length; ++i) {
+    code = (code << 6) | (static_cast<std::uint8_t>(bytes[at + i]) & 0x3F);
+  }
+  at += length;
+  return code;
+}
 
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t maximal = 0;
