@@ -43,7 +43,7 @@ const auto& log() {
 Shared<SceneObject> find_mars(const Shared<SceneManager>& scene_manager) {
   const auto manager = scene_manager.read();
   const Scene* scene = manager->current();
-  if (scene == nullptr) fatal("no scene to show: the scene file gave no scenes");
+  if (scene == nullptr) fatal("no scene to show: the scene file could not be imported or holds no scene");
   for (const auto& root : scene->objects) {
     auto found = root.read()->find_by_name("Mars");
     if (found) return *std::move(found);

@@ -111,6 +111,13 @@ std::optional<std::string> box_sample() {
   return read_bytes(path);
 }
 
+// A valid file with a node but no scene.
+std::optional<std::string> without_scene() {
+  GltfBuilder b;
+  b.node("Mars");
+  return read_bytes(write_temp_glb(b, "without_scene"));
+}
+
 // A small valid file whose thousand textures share one 1x1 image.
 std::optional<std::string> thousand_textures() {
   GltfBuilder b;
@@ -124,10 +131,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadSceneCase{"missing", [] { return std::optional<std::string>(); },
                      "[ERROR] Error loading gltf file res/models/final/final.glb. Error: ",
-                     "no scene to show: the scene file gave no scenes"},
+                     "no scene to show: the scene file could not be imported or holds no scene"},
         BadSceneCase{"corrupt", [] { return std::optional(std::string("glTF\x02\0\0\0garbage", 15)); },
                      "[ERROR] Error loading gltf file res/models/final/final.glb. Error: ",
-                     "no scene to show: the scene file gave no scenes"},
+                     "no scene to show: the scene file could not be imported or holds no scene"},
+        BadSceneCase{"without_scene", without_scene, "",
+                     "no scene to show: the scene file could not be imported or holds no scene"},
         BadSceneCase{"without_mars", box_sample, "",
                      "the current scene holds no object named \"Mars\""},
         BadSceneCase{"too_many_textures", thousand_textures,
