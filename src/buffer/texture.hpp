@@ -30,9 +30,10 @@ enum class TextureTarget : GLenum {
 std::string_view to_string(TextureTarget target);
 
 // The texture unit of the next texture. Every texture keeps its unit for life
-// and units are never handed out twice, so a sampler is given its texture's
-// unit once and no draw ever binds a texture. Taking a unit past the context's
-// GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS is a fatal stop.
+// and units are never handed out twice, so a texture is only ever bound on its
+// own unit, and a sampler set to that unit finds it there, whichever pass
+// bound it and whichever textures other passes bind on theirs. Taking a unit
+// past the context's GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS is a fatal stop.
 inline std::atomic<std::uint64_t> NEXT_TEXTURE_UNIT{0};
 
 // An OpenGL texture bound on its own permanent texture unit. Move-only; shared

@@ -2,6 +2,10 @@
 
 // The kinds of render passes. A pass reports its kind; a scene object carries
 // one as its tag and is drawn by a pass when the tag is All or that pass's kind.
+// ForwardPass, SsaoGeometryPass and StarsPass name kinds that no pass of the
+// program reports (the star-field program is built but never drawn), and None
+// and All are tags only, so an object tagged with any of the first four is
+// drawn by no pass.
 
 #include <array>
 #include <cstdint>
@@ -22,7 +26,6 @@ enum class RenderPass : std::uint8_t {
   Stars2Pass = 9,
   VolumeBoundingBoxPass = 10,
   VolumeRaycastPass = 11,
-  // Tags only; no pass reports them as its kind.
   None = 12,
   All = 13,
 };
