@@ -9,7 +9,7 @@
 #include "stub_pass.hpp"
 #include "support/gl_test.hpp"
 #include "support/log_capture.hpp"
-#include "test_scene.hpp"
+#include "support/test_scene.hpp"
 
 namespace veltrane::testing {
 namespace {

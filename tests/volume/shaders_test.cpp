@@ -4,7 +4,7 @@
 #include "render/volume/bounding_box_shader.hpp"
 #include "render/volume/raycast_shader.hpp"
 #include "support/gl_test.hpp"
-#include "volume/render_target.hpp"
+#include "support/render_target.hpp"
 
 namespace veltrane {
 namespace {
