@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "core/fatal.hpp"
+#include "render/stub_pass.hpp"
 #include "scene/scene_manager.hpp"
-#include "stub_pass.hpp"
 #include "support/gl_test.hpp"
 #include "support/log_capture.hpp"
 #include "support/test_scene.hpp"
