@@ -8,7 +8,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "volume/nebula_reference.hpp"
+#include "render/stars2/nebula_reference.hpp"
 #include "support/render_target.hpp"
 #include "support/volume_pass_fixture.hpp"
 
