@@ -2,7 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "particle_fixture.hpp"
+#include "support/particle_fixture.hpp"
 
 namespace veltrane::particles::testing {
 namespace {

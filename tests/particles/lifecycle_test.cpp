@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "particle_fixture.hpp"
+#include "support/particle_fixture.hpp"
 
 namespace veltrane::particles::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include <glm/geometric.hpp>
 #include <glm/vec4.hpp>
 
-#include "particle_fixture.hpp"
+#include "support/particle_fixture.hpp"
 
 namespace veltrane::particles::testing {
 namespace {

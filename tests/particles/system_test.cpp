@@ -5,7 +5,7 @@
 #include "core/random.hpp"
 #include "particles/emission.hpp"
 #include "particles/system.hpp"
-#include "particle_fixture.hpp"
+#include "support/particle_fixture.hpp"
 
 namespace veltrane::particles::testing {
 namespace {

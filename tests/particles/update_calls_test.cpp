@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "particle_fixture.hpp"
+#include "support/particle_fixture.hpp"
 
 namespace veltrane::particles::testing {
 namespace {

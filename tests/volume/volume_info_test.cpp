@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/fatal_expect.hpp"
-#include "volume/volume_pass_fixture.hpp"
+#include "support/volume_pass_fixture.hpp"
 #include "volume/volume_textures.hpp"
 
 namespace veltrane {

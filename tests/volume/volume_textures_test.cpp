@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/gl_test.hpp"
-#include "volume/render_target.hpp"
+#include "support/render_target.hpp"
 
 namespace veltrane {
 namespace {

@@ -5,7 +5,7 @@
 #include <array>
 #include <list>
 
-#include "screen_pass_fixture.hpp"
+#include "support/screen_pass_fixture.hpp"
 
 namespace veltrane::testing {
 namespace {

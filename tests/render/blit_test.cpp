@@ -11,7 +11,7 @@
 #include "mesh/screen_triangle.hpp"
 #include "mesh/simple.hpp"
 #include "support/gl_test.hpp"
-#include "test_scene.hpp"
+#include "support/test_scene.hpp"
 
 namespace veltrane::testing {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "render/volume/volume_model_matrix.hpp"
-#include "volume/render_target.hpp"
-#include "volume/volume_pass_fixture.hpp"
+#include "support/render_target.hpp"
+#include "support/volume_pass_fixture.hpp"
 #include "volume/density.hpp"
 #include "volume/nonzero_box.hpp"
 #include "volume/volume_textures.hpp"

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "render/stars/stars_shader.hpp"
-#include "render/volume/bounding_box_shader.hpp"
-#include "render/volume/raycast_shader.hpp"
 #include "support/gl_test.hpp"
-#include "volume/render_target.hpp"
+#include "support/render_target.hpp"
 
 namespace veltrane {
 namespace {
@@ -12,15 +10,6 @@ namespace {
 using testing::GlTest;
 
 class ShadersTest : public GlTest {};
-
-TEST_F(ShadersTest, VolumeProgramsBuildWithTheirUniforms) {
-  auto box = VolumeBoundingBoxShader::create();
-  ASSERT_TRUE(box.has_value()) << box.error().report();
-  auto raycast = VolumeRaycastShader::create();
-  ASSERT_TRUE(raycast.has_value()) << raycast.error().report();
-  // Alpha compositing, as the source initialises it; nothing sets it.
-  EXPECT_EQ(raycast->method.data.data, 2u);
-}
 
 TEST_F(ShadersTest, StarsProgramStartsAtZeroAndKeepsTheAspectItIsGiven) {
   auto stars = StarsShader::create();

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "core/fatal.hpp"
-#include "screen_pass_fixture.hpp"
+#include "support/screen_pass_fixture.hpp"
 
 namespace veltrane::testing {
 namespace {

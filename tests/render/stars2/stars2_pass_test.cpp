@@ -8,9 +8,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "volume/nebula_reference.hpp"
-#include "volume/render_target.hpp"
-#include "volume/volume_pass_fixture.hpp"
+#include "render/stars2/nebula_reference.hpp"
+#include "support/render_target.hpp"
+#include "support/volume_pass_fixture.hpp"
 
 namespace veltrane {
 namespace {

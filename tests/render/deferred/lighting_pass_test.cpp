@@ -9,7 +9,7 @@
 #include <cmath>
 #include <string>
 
-#include "screen_pass_fixture.hpp"
+#include "support/screen_pass_fixture.hpp"
 
 namespace veltrane::testing {
 namespace {

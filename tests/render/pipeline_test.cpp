@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "core/fatal.hpp"
+#include "render/stub_pass.hpp"
 #include "scene/scene_manager.hpp"
-#include "stub_pass.hpp"
 #include "support/gl_test.hpp"
 #include "support/log_capture.hpp"
-#include "test_scene.hpp"
+#include "support/test_scene.hpp"
 
 namespace veltrane::testing {
 namespace {

@@ -5,8 +5,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "render/volume/volume_model_matrix.hpp"
-#include "volume/render_target.hpp"
-#include "volume/volume_pass_fixture.hpp"
+#include "support/render_target.hpp"
+#include "support/volume_pass_fixture.hpp"
 
 namespace veltrane {
 namespace {

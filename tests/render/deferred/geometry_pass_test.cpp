@@ -9,7 +9,7 @@
 #include "render/pipeline.hpp"
 #include "scene/scene_manager.hpp"
 #include "support/gl_test.hpp"
-#include "test_scene.hpp"
+#include "support/test_scene.hpp"
 
 namespace veltrane::testing {
 namespace {

@@ -5,9 +5,9 @@
 #include "core/fatal.hpp"
 #include "mesh/screen_triangle.hpp"
 #include "mesh/simple.hpp"
-#include "particle_fixture.hpp"
 #include "render/particle/particle_render_pass.hpp"
 #include "scene/scene.hpp"
+#include "support/particle_fixture.hpp"
 
 namespace veltrane::particles::testing {
 namespace {
