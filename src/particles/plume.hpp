@@ -16,7 +16,8 @@ namespace veltrane::particles {
 Emitter default_plume_emitter();
 
 // Emission of the plume at t seconds since the frame loop started: on for
-// 8 < t <= 33 and for 48 <= t < 57.
+// IGNITION_TIME < t <= CUTOFF_TIME and for LANDING_BURN_TIME <= t <
+// TOUCHDOWN_TIME (core/show_timeline.hpp).
 float plume_emit_rate(float t);
 
 // What one step's plume change leaves for the step's configuration call.
