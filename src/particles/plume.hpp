@@ -11,8 +11,10 @@
 
 namespace veltrane::particles {
 
-// The emitter given to each rocket plume that has none yet. Everything but
-// its cone shape is replaced in the step that adds it.
+// The emitter given to each rocket plume that has none yet. The step that
+// adds the first plume's replaces all of it but its burst: position,
+// velocities, lifetime, emission rate and its cone's direction and shape.
+// The emitters of further plumes keep it as it is.
 Emitter default_plume_emitter();
 
 // Emission of the plume at t seconds since the frame loop started: on for
