@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole show headless at 1920x1080: start-up time to the first frame,
 # frames drawn, median and 90th-percentile frame time, fixed steps per frame,
-# GL errors and peak memory. Runs for SHOW_SECONDS of show time (default 66,
-# the whole show) or SHOW_FRAMES frames (0 = no limit), whichever ends first.
+# GL errors and peak memory. Runs for SHOW_SECONDS of show time (default the
+# whole show, SHOW_LENGTH_S) or SHOW_FRAMES frames (0 = no limit), whichever
+# ends first.
 # Results go to bench/show_results.md (RESULTS names another file). Exit
 # status 0 when every goal is met (start-up under 3 s, median frame under
 # 300 ms, every frame after the first under 1 s, 90th percentile at most twice
@@ -11,7 +12,7 @@
 set -euo pipefail
 source "$(dirname "$0")/show_common.sh"
 
-SHOW_SECONDS=${SHOW_SECONDS:-66}
+SHOW_SECONDS=${SHOW_SECONDS:-$SHOW_LENGTH_S}
 SHOW_FRAMES=${SHOW_FRAMES:-0}
 RESULTS=${RESULTS:-$BENCH_ROOT/bench/show_results.md}
 STARTUP_GOAL_S=3

@@ -1,19 +1,27 @@
 # Shared by bench/show_bench.sh and bench/soak_bench.sh (sourced, not run):
-# the build of what they run, headless starts, /proc figures and frame-time
-# statistics over the frames file of show_frames_bench.
+# the build of what they run, the show's length (SHOW_LENGTH_S, the program's
+# own, from scripts/show-length.sh), headless starts, /proc figures and
+# frame-time statistics over the frames file of show_frames_bench.
 BENCH_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$BENCH_ROOT/build}
 ASSETS=$BUILD_DIR/assets
 FRAMES_BENCH=$BUILD_DIR/bench/show_frames_bench
 source "$BENCH_ROOT/scripts/gl-env.sh"
+source "$BENCH_ROOT/scripts/show-length.sh"
 # The show as it ships: by the wall clock, saving no frames of itself.
 unset VELTRANE_FRAME_TIME VELTRANE_SHOTS VELTRANE_SHOTS_DIR
 
-# Builds only the benchmark, the program and the scene file (SKIP_BUILD=1
-# uses what is built already).
+# Builds only the benchmark, the program and the scene file, configuring the
+# build folder first (with the project's default options) when it has not
+# been configured (SKIP_BUILD=1 uses what is built already).
 show_build() {
   [[ ${SKIP_BUILD:-0} == 1 ]] && return 0
-  cmake --build "$BUILD_DIR" -j"${BUILD_JOBS:-6}" --target show_frames_bench veltrane veltrane_scene_file
+  local targets="show_frames_bench veltrane veltrane_scene_file"
+  if [[ -f $BUILD_DIR/CMakeCache.txt ]]; then
+    cmake --build "$BUILD_DIR" -j"${BUILD_JOBS:-6}" --target $targets
+  else
+    CMAKE_BUILD_PARALLEL_LEVEL=${BUILD_JOBS:-6} TARGETS=$targets "$BENCH_ROOT/scripts/build.sh" "$BUILD_DIR"
+  fi
 }
 
 # start_headless PIDFILE LOG COMMAND...: runs COMMAND from the assets folder

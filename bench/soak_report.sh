@@ -12,7 +12,6 @@ SOAK_SECONDS=${SOAK_SECONDS:-600}
 SAMPLE_EVERY=${SAMPLE_EVERY:-10}
 SETTLE_SECONDS=${SETTLE_SECONDS:-60}
 GROWTH_LIMIT_MIB=${GROWTH_LIMIT_MIB:-16}
-SHOW_LENGTH_S=${SHOW_LENGTH_S:-66}
 RESULTS=${RESULTS:-$BENCH_ROOT/bench/soak_results.md}
 
 # growth FROM_S: "first_s first_kib largest_kib last_kib slope_kib_per_min"

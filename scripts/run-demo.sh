@@ -1,32 +1,36 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, generates the scene and starts the demo
-# from the folder that holds res/models/final/final.glb.
+# Installs what the demo needs (scripts/install-deps.sh demo), builds only the
+# program and its scene file into build-demo/ (no tests, no benchmarks) and
+# starts the demo from the folder that holds res/models/final/final.glb.
 # With a display ($DISPLAY set) the demo opens on it and runs until closed.
 # Without one it runs under Xvfb with software OpenGL for the length of the
-# show (SHOW_SECONDS, default 65, counted from "Starting render loop...") and
-# saves a screenshot at each of SHOT_TIMES seconds of the show (default
+# show (SHOW_SECONDS, by default the program's own show length, read by
+# scripts/show-length.sh; counted from "Starting render loop...") and saves a
+# screenshot at each of SHOT_TIMES seconds of the show (default
 # "5 20 40 52 60") into screenshots/show-<seconds>s.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
-scripts/install-deps.sh
-scripts/build.sh build
-cd build/assets
+BUILD=$ROOT/build-demo
+source scripts/show-length.sh
+scripts/install-deps.sh demo
+TARGETS="veltrane veltrane_scene_file" scripts/build.sh "$BUILD" -DVELTRANE_TESTS=OFF -DVELTRANE_BENCH=OFF
+cd "$BUILD/assets"
 
 if [[ -n "${DISPLAY:-}" ]]; then
-  exec "$ROOT/build/src/veltrane"
+  exec "$BUILD/src/veltrane"
 fi
 
 source "$ROOT/scripts/gl-env.sh"
 SHOTS="$ROOT/screenshots"
 mkdir -p "$SHOTS"
-SHOW_SECONDS=${SHOW_SECONDS:-65}
+SHOW_SECONDS=${SHOW_SECONDS:-$SHOW_LENGTH_S}
 SHOT_TIMES=${SHOT_TIMES:-"5 20 40 52 60"}
 xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   set -u
   log=$(mktemp)
   trap "rm -f \"$log\"" EXIT
-  "$1/build/src/veltrane" > >(tee "$log") &
+  "$1/src/veltrane" > >(tee "$log") &
   pid=$!
   # The show starts with the render loop, after the start-up.
   until grep -q "Starting render loop..." "$log"; do
@@ -48,5 +52,5 @@ xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
     xdotool search --name "^Veltrane$" windowfocus key Escape 2>/dev/null || kill $pid
   fi
   wait $pid
-' _ "$ROOT" "$SHOW_SECONDS" "$SHOT_TIMES" "$SHOTS"
+' _ "$BUILD" "$SHOW_SECONDS" "$SHOT_TIMES" "$SHOTS"
 echo "Screenshots in $SHOTS"

@@ -4,6 +4,7 @@
 
 #include "core/duration.hpp"
 #include "core/fatal.hpp"
+#include "core/show_timeline.hpp"
 
 namespace veltrane::particles {
 
@@ -44,8 +45,8 @@ Emitter default_plume_emitter() {
 }
 
 float plume_emit_rate(float t) {
-  if (t <= 8.0f || t >= 57.0f) return 0.0f;
-  if (t <= 33.0f || t >= 48.0f) return PLUME_EMIT_RATE;
+  if (t <= IGNITION_TIME || t >= TOUCHDOWN_TIME) return 0.0f;
+  if (t <= CUTOFF_TIME || t >= LANDING_BURN_TIME) return PLUME_EMIT_RATE;
   return 0.0f;
 }
 
@@ -66,8 +67,8 @@ void apply_plume_change(std::vector<Emitter>& emitters, std::size_t plume_count,
 
   Emitter& emitter = emitters[0];
   emitter.emit_rate = plume_emit_rate(t);
-  if (t > 50.0f) step.collisions_enabled = true;
-  if (t > 55.0f) step.billboard_size = LATE_BILLBOARD_SIZE;
+  if (t > COLLISIONS_TIME) step.collisions_enabled = true;
+  if (t > LATE_BILLBOARD_TIME) step.billboard_size = LATE_BILLBOARD_SIZE;
 
   emitter.initial_velocity = (position - old) / FIXED_TIME_STEP.as_secs_f32();
   emitter.position = position;

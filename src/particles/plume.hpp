@@ -11,12 +11,15 @@
 
 namespace veltrane::particles {
 
-// The emitter given to each rocket plume that has none yet. Everything but
-// its cone shape is replaced in the step that adds it.
+// The emitter given to each rocket plume that has none yet. The step that
+// adds the first plume's replaces all of it but its burst: position,
+// velocities, lifetime, emission rate and its cone's direction and shape.
+// The emitters of further plumes keep it as it is.
 Emitter default_plume_emitter();
 
 // Emission of the plume at t seconds since the frame loop started: on for
-// 8 < t <= 33 and for 48 <= t < 57.
+// IGNITION_TIME < t <= CUTOFF_TIME and for LANDING_BURN_TIME <= t <
+// TOUCHDOWN_TIME (core/show_timeline.hpp).
 float plume_emit_rate(float t);
 
 // What one step's plume change leaves for the step's configuration call.

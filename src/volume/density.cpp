@@ -10,12 +10,13 @@
 #include <new>
 
 #include "core/fatal.hpp"
+#include "volume/volume_box.hpp"
 
 namespace veltrane {
 namespace {
 
 // Half the width of the volume's box in world units.
-constexpr double HALF_BOX = 55.0;
+constexpr double HALF_BOX = VOLUME_BOX_EDGE / 2;
 // Distance over which the density falls from 1 to 0 outside the radius.
 constexpr double FALL_OFF_WIDTH = 10.0;
 

@@ -11,13 +11,11 @@
 #include "core/shared.hpp"
 #include "volume/density.hpp"
 #include "volume/nonzero_box.hpp"
+#include "volume/volume_box.hpp"
 
 namespace veltrane {
 
 struct SceneObject;
-
-// Box size of the density volume in world units.
-inline constexpr glm::vec3 VOLUME_BOX_SIZE{110.0f, 110.0f, 110.0f};
 
 // What the three volume passes share: the density texture with the box of
 // texture coordinates outside which its samples are 0 (the ray cast takes no

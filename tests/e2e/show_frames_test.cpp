@@ -9,6 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "core/show_timeline.hpp"
 #include "support/program_run.hpp"
 #include "support/showtest_frame.hpp"
 
@@ -92,14 +93,10 @@ constexpr FrameRegion kSurfaceBelowPad{0.38, 0.86, 0.62, 0.97};
 constexpr double kMarsBrightness = 25.0;
 constexpr int kParticleLevel = 200;
 
-// The engines ignite at 8 s and the main burn lasts until 33 s; the landing
-// site fills the view from 48 s to the end of the show, where it holds.
-constexpr double kIgnition = 8.0;
-constexpr double kMainBurnEnd = 33.0;
-constexpr double kLandingFrom = 48.0;
-
 // The moments of the show's clock that the test asks a frame of: the
-// opening, the main burn and the landing.
+// opening (before IGNITION_TIME), the main burn (up to CUTOFF_TIME) and the
+// landing (from LANDING_BURN_TIME the landing site fills the view to the end
+// of the show, where it holds).
 constexpr std::array<double, 3> kShotTimes{2.0, 14.0, 50.0};
 
 // The VELTRANE_SHOTS setting that asks for them.
@@ -145,9 +142,9 @@ TEST(ShowFrames, SkyMarsAndPlumeAppearWhereAndWhenTheShowPutsThem) {
   const Shot& landing = shots[2];
   for (std::size_t i = 0; i < kShotTimes.size(); ++i)
     EXPECT_GE(shots[i].show_time, kShotTimes[i]) << shots[i].name;
-  ASSERT_LT(opening.show_time, kIgnition) << "no frame drawn between 2 s and the ignition";
-  ASSERT_LT(main_burn.show_time, kMainBurnEnd) << "no frame drawn between 14 s and the end of the main burn";
-  ASSERT_GE(landing.show_time, kLandingFrom);
+  ASSERT_LT(opening.show_time, IGNITION_TIME) << "no frame drawn between 2 s and the ignition";
+  ASSERT_LT(main_burn.show_time, CUTOFF_TIME) << "no frame drawn between 14 s and the end of the main burn";
+  ASSERT_GE(landing.show_time, LANDING_BURN_TIME);
   const Frame& first = *opening.frame;
   const Frame& burning = *main_burn.frame;
   EXPECT_GT(first.mean_brightness(kMarsAhead), kMarsBrightness);

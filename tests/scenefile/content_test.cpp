@@ -9,12 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "scene_file.hpp"
+#include "volume/volume_box.hpp"
 
 namespace veltrane::testing::scenefile {
 namespace {
 
 // The volume box's centre, where the density ball (and so the planet) is.
-const glm::vec3 kVolumeCentre(-258.391f, 4.56341f, -5.81955f);
+const glm::vec3 kVolumeCentre(VOLUME_CENTRE);
 
 class SceneFileContent : public ::testing::Test {
  protected:

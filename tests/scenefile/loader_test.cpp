@@ -7,15 +7,18 @@
 
 #include <glm/geometric.hpp>
 
+#include "core/show_timeline.hpp"
 #include "mesh/primitive.hpp"
+#include "particles/plume.hpp"
 #include "scene/scene_manager.hpp"
 #include "support/gl_test.hpp"
 #include "scene_file.hpp"
+#include "volume/volume_box.hpp"
 
 namespace veltrane::testing::scenefile {
 namespace {
 
-const glm::vec3 kMarsCentre(-258.391f, 4.56341f, -5.81955f);
+const glm::vec3 kMarsCentre(VOLUME_CENTRE);
 
 class SceneFileLoad : public GlTest {
  protected:
@@ -96,17 +99,17 @@ TEST_F(SceneFileLoad, PlaysTheShowAtTheFixedStep) {
   const auto plume = find_all("RocketPlume").at(0);
   const auto rocket = find("Rocket").value();
   float closest_full_plume = 1e9f;
-  for (int step = 1; step <= 65 * 60; ++step) {
+  for (int step = 1; step <= SHOW_END_TIME * 60; ++step) {
     scene().update(FIXED_TIME_STEP);
     const float t = step / 60.0f;
     const glm::mat4 m = plume.read()->global_transform();
     const bool small = std::min({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
                                  glm::length(glm::vec3(m[2]))}) <= 0.8f;
-    const bool emitting = (t > 8.0f && t <= 33.0f) || (t >= 48.0f && t < 57.0f);
+    const bool emitting = particles::plume_emit_rate(t) > 0.0f;
     if (emitting && !small) {
       closest_full_plume = std::min(closest_full_plume, glm::distance(scene().eye_position, glm::vec3(m[3])));
     }
-    if (t >= 48.5f && t < 57.0f) {
+    if (t >= LANDING_BURN_TIME + 0.5f && t < TOUCHDOWN_TIME) {
       const glm::vec3 exhaust = glm::normalize(glm::vec3(m[0]));
       ASSERT_GT(glm::dot(exhaust, glm::normalize(kMarsCentre - glm::vec3(m[3]))), 0.9f) << "t = " << t;
     }

@@ -1,24 +1,26 @@
-// The show that the file's animation plays, checked against the effect
-// timeline: emission 8-33 s and 48-57 s with collisions after 50 s, the
-// small plume set while the plume is scaled to 0.8 or less, close-ups
-// during the coast, and a camera that keeps far enough from the big plume
-// for the particles to stay cheap to draw.
+// The show that the file's animation plays, checked against the program's
+// effect timeline: emission in the main and the landing burn with collisions
+// late in the landing, the small plume set while the plume is scaled to 0.8
+// or less, close-ups during the coast, and a camera that keeps far enough
+// from the big plume for the particles to stay cheap to draw.
 #include <cmath>
 #include <functional>
 
 #include <gtest/gtest.h>
 
+#include "core/show_timeline.hpp"
+#include "particles/plume.hpp"
 #include "scene_file.hpp"
+#include "volume/volume_box.hpp"
 
 namespace veltrane::testing::scenefile {
 namespace {
 
-const glm::vec3 kMarsCentre(-258.391f, 4.56341f, -5.81955f);
+const glm::vec3 kMarsCentre(VOLUME_CENTRE);
 constexpr float kStep = 1.0f / 60.0f;
-constexpr float kEnd = 65.0f;
 
 // Emission as the particle script switches it.
-bool emitting(float t) { return (t > 8.0f && t <= 33.0f) || (t >= 48.0f && t < 57.0f); }
+bool emitting(float t) { return particles::plume_emit_rate(t) > 0.0f; }
 
 class SceneFileShow : public ::testing::Test {
  protected:
@@ -53,7 +55,7 @@ class SceneFileShow : public ::testing::Test {
   }
 
   void for_each_step(const std::function<void(float)>& check) const {
-    for (int i = 0; i * kStep <= kEnd; ++i) check(i * kStep);
+    for (int i = 0; i * kStep <= SHOW_END_TIME; ++i) check(i * kStep);
   }
 
   static inline tinygltf::Model* model_ = nullptr;
@@ -63,34 +65,34 @@ class SceneFileShow : public ::testing::Test {
 
 TEST_F(SceneFileShow, RocketWaitsForIgnitionAndEndsOnThePad) {
   const glm::vec3 start = show_.world_position(rocket_, 0.0f);
-  EXPECT_LT(glm::distance(show_.world_position(rocket_, 8.0f), start), 1e-4f);
+  EXPECT_LT(glm::distance(show_.world_position(rocket_, IGNITION_TIME), start), 1e-4f);
   EXPECT_GT(glm::distance(show_.world_position(rocket_, 12.0f), start), 1.0f);
 
-  const glm::vec3 landed = show_.world_position(rocket_, 57.0f);
+  const glm::vec3 landed = show_.world_position(rocket_, TOUCHDOWN_TIME);
   EXPECT_NEAR(glm::distance(landed, kMarsCentre), mars_radius(), 1.0f);
-  EXPECT_LT(glm::distance(show_.world_position(rocket_, 65.0f), landed), 1e-4f);
+  EXPECT_LT(glm::distance(show_.world_position(rocket_, SHOW_END_TIME), landed), 1e-4f);
   EXPECT_GT(glm::distance(show_.world_position(rocket_, 50.0f), landed), 5.0f);
 }
 
 TEST_F(SceneFileShow, PlumeIsFullDuringTheMainBurnAndSmallForPartOfTheLanding) {
   int small_steps = 0;
   for_each_step([&](float t) {
-    if (t > 8.0f && t <= 33.0f) EXPECT_FALSE(small_plume(t)) << "t = " << t;
-    if (emitting(t) && t >= 48.0f) small_steps += small_plume(t);
+    if (t > IGNITION_TIME && t <= CUTOFF_TIME) EXPECT_FALSE(small_plume(t)) << "t = " << t;
+    if (emitting(t) && t >= LANDING_BURN_TIME) small_steps += small_plume(t);
   });
   EXPECT_GT(small_steps * kStep, 1.0f) << "the small plume set should show for a while";
-  EXPECT_FALSE(small_plume(48.0f));
+  EXPECT_FALSE(small_plume(LANDING_BURN_TIME));
 }
 
 TEST_F(SceneFileShow, LandingExhaustPointsAtMarsAndReachesTheGroundOnceCollisionsAreOn) {
   float lowest = 1e9f;
   for_each_step([&](float t) {
-    if (t < 48.0f || t >= 57.0f) return;
+    if (t < LANDING_BURN_TIME || t >= TOUCHDOWN_TIME) return;
     const glm::mat4 m = show_.world(plume_, t);
     const glm::vec3 exhaust = glm::normalize(glm::vec3(m[0]));
     const glm::vec3 to_mars = glm::normalize(kMarsCentre - glm::vec3(m[3]));
     EXPECT_GT(glm::dot(exhaust, to_mars), 0.9f) << "t = " << t;
-    if (t > 50.0f && !small_plume(t)) {
+    if (t > COLLISIONS_TIME && !small_plume(t)) {
       lowest = std::min(lowest, glm::distance(glm::vec3(m[3]), kMarsCentre) - mars_radius());
     }
   });
@@ -111,7 +113,7 @@ TEST_F(SceneFileShow, CameraKeepsItsDistanceFromTheFullPlume) {
 TEST_F(SceneFileShow, CameraComesCloseDuringTheCoast) {
   float closest = 1e9f;
   for_each_step([&](float t) {
-    if (t > 34.5f && t < 48.0f) {
+    if (t > 34.5f && t < LANDING_BURN_TIME) {
       closest = std::min(closest, glm::distance(show_.world_position(camera_, t),
                                                 show_.world_position(rocket_, t)));
     }
@@ -131,7 +133,7 @@ TEST_F(SceneFileShow, CameraStaysInsideTheSkyAndOutsideMars) {
 
 TEST_F(SceneFileShow, CameraLooksAtTheRocketWhileItFlies) {
   for_each_step([&](float t) {
-    if (t > 57.0f) return;
+    if (t > TOUCHDOWN_TIME) return;
     const glm::mat4 view = glm::inverse(show_.world(camera_, t));
     const glm::vec3 r = glm::vec3(view * glm::vec4(show_.world_position(rocket_, t), 1.0f));
     ASSERT_LT(r.z, 0.0f) << "rocket behind the camera at t = " << t;

@@ -7,11 +7,13 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "core/show_timeline.hpp"
 #include "geometry.hpp"
 #include "gltf_mesh.hpp"
 #include "noise.hpp"
 #include "show.hpp"
 #include "textures.hpp"
+#include "volume/volume_box.hpp"
 
 namespace veltrane::scene_gen {
 
@@ -194,7 +196,7 @@ void push_rotation(std::vector<glm::vec4>& keys, glm::dquat q) {
 
 ShowAnimation sample_show() {
   ShowAnimation a;
-  const int keys = static_cast<int>(std::lround(timeline::kEnd / kKeyStep));
+  const int keys = static_cast<int>(std::lround(SHOW_END_TIME / kKeyStep));
   for (int i = 0; i <= keys; ++i) {
     const double t = i * kKeyStep;
     a.times.push_back(static_cast<float>(t));
@@ -353,7 +355,7 @@ std::vector<unsigned char> build_show_glb() {
 
   // Marks the density volume's extent; a helper the renderer never draws.
   roots.push_back(gltf.node(tagged(placed(node_named("VolumeBounds", mesh_bounds), l.mars_centre,
-                                              glm::dquat(1, 0, 0, 0), glm::dvec3(55.0)),
+                                              glm::dquat(1, 0, 0, 0), glm::dvec3(VOLUME_BOX_EDGE / 2)),
                                        "None")));
 
   // The show's one animation.
@@ -368,7 +370,7 @@ std::vector<unsigned char> build_show_glb() {
 
   const std::vector<float> plume_times{0.0f, static_cast<float>(timeline::kThrottleDown),
                                        static_cast<float>(timeline::kThrottled),
-                                       static_cast<float>(timeline::kEnd)};
+                                       SHOW_END_TIME};
   std::vector<glm::vec3> plume_scales;
   for (float t : plume_times) plume_scales.emplace_back(plume_scale(t));
   add_channel(animation, n_plume, "scale", gltf.key_times(plume_times), gltf.float_vectors(plume_scales));
@@ -376,9 +378,10 @@ std::vector<unsigned char> build_show_glb() {
   std::vector<float> moon_times;
   std::vector<glm::vec4> moon_spin;
   const glm::dvec3 moon_axis = glm::normalize(glm::dvec3(0.2, 1.0, 0.1));
-  for (int i = 0; i <= 13; ++i) {
-    moon_times.push_back(static_cast<float>(i * 5.0));
-    push_rotation(moon_spin, glm::angleAxis(0.05 * i * 5.0, moon_axis));
+  constexpr double kMoonKeyStep = 5.0;  // seconds
+  for (int i = 0; i * kMoonKeyStep <= SHOW_END_TIME; ++i) {
+    moon_times.push_back(static_cast<float>(i * kMoonKeyStep));
+    push_rotation(moon_spin, glm::angleAxis(0.05 * i * kMoonKeyStep, moon_axis));
   }
   add_channel(animation, n_moon, "rotation", gltf.key_times(moon_times), gltf.float_vectors(moon_spin));
   gltf.model.animations.push_back(animation);

@@ -6,6 +6,9 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "core/show_timeline.hpp"
+#include "volume/volume_box.hpp"
+
 namespace veltrane::scene_gen {
 
 namespace {
@@ -19,7 +22,7 @@ Layout make_layout() {
   Layout l{};
   // The volume ray caster's box is centred here; the planet sits inside the
   // density ball (full to 51 units, gone by 61), which reads as its haze.
-  l.mars_centre = {-258.391, 4.56341, -5.81955};
+  l.mars_centre = VOLUME_CENTRE;
   l.mars_radius = 42.0;
   l.up = glm::normalize(glm::dvec3(0.62, 0.55, 0.56));
   l.tangent = glm::normalize(glm::cross(l.up, glm::dvec3(0.0, 1.0, 0.0)));
@@ -32,10 +35,10 @@ Layout make_layout() {
 
   l.touchdown = l.mars_centre + l.up * (l.mars_radius + l.pad_height);
   l.landing_burn = l.touchdown + l.up * 38.0 + l.tangent * 8.0;
-  const double coast = l.coast_speed * (timeline::kLandingBurn - timeline::kCutoff);
+  const double coast = l.coast_speed * (LANDING_BURN_TIME - CUTOFF_TIME);
   l.cutoff = l.landing_burn - l.approach * coast;
   // Constant thrust from rest reaches the coast speed at cut-off.
-  const double burn = 0.5 * l.coast_speed * (timeline::kCutoff - timeline::kIgnition);
+  const double burn = 0.5 * l.coast_speed * (CUTOFF_TIME - IGNITION_TIME);
   l.launch = l.cutoff - l.approach * burn;
 
   // The station holds the rocket in a cradle at the end of an arm: its hub
@@ -60,18 +63,17 @@ glm::dquat frame_rotation(const glm::dvec3& x, const glm::dvec3& y) {
 
 glm::dvec3 rocket_position(double t) {
   const Layout& l = layout();
-  using namespace timeline;
-  if (t <= kIgnition) return l.launch;
-  if (t <= kCutoff) {
-    const double acceleration = l.coast_speed / (kCutoff - kIgnition);
-    const double dt = t - kIgnition;
+  if (t <= IGNITION_TIME) return l.launch;
+  if (t <= CUTOFF_TIME) {
+    const double acceleration = l.coast_speed / (CUTOFF_TIME - IGNITION_TIME);
+    const double dt = t - IGNITION_TIME;
     return l.launch + l.approach * (0.5 * acceleration * dt * dt);
   }
-  if (t <= kLandingBurn) return l.cutoff + l.approach * (l.coast_speed * (t - kCutoff));
-  if (t <= kTouchdown) {
+  if (t <= LANDING_BURN_TIME) return l.cutoff + l.approach * (l.coast_speed * (t - CUTOFF_TIME));
+  if (t <= TOUCHDOWN_TIME) {
     // Hermite from the coast velocity to rest on the pad.
-    const double span = kTouchdown - kLandingBurn;
-    const double s = (t - kLandingBurn) / span;
+    const double span = TOUCHDOWN_TIME - LANDING_BURN_TIME;
+    const double s = (t - LANDING_BURN_TIME) / span;
     const double h00 = 2 * s * s * s - 3 * s * s + 1, h10 = s * s * s - 2 * s * s + s;
     const double h01 = -2 * s * s * s + 3 * s * s;
     return l.landing_burn * h00 + l.approach * (l.coast_speed * span) * h10 + l.touchdown * h01;
@@ -113,7 +115,7 @@ Shot establishing(double t) {
 Shot chase(double t) {
   const Layout& l = layout();
   const glm::dvec3 r = rocket_position(t);
-  const double swing = 0.15 + 0.35 * smoothstep(8.0, 33.0, t);
+  const double swing = 0.15 + 0.35 * smoothstep(IGNITION_TIME, CUTOFF_TIME, t);
   const glm::dvec3 across = std::cos(swing) * l.side + std::sin(swing) * l.lift;
   return {r - l.approach * 70.0 + across * 72.0, r + l.approach * 45.0, l.lift};
 }
@@ -132,7 +134,7 @@ Shot close_up(double t) {
 // plume so that its particles can be seen to bounce.
 Shot landing(double t) {
   const Layout& l = layout();
-  const double drift = t - timeline::kLandingBurn;
+  const double drift = t - LANDING_BURN_TIME;
   // Aim between the craft and the pad so that both stay in the picture.
   const glm::dvec3 between = glm::mix(l.touchdown, rocket_position(t), 0.55);
   return {l.touchdown + l.side * 95.0 + l.up * 55.0 - l.tangent * (10.0 + 0.8 * drift),
@@ -142,15 +144,15 @@ Shot landing(double t) {
 // Touchdown and after: in close over the pad, slowly circling it.
 Shot landed(double t) {
   const Layout& l = layout();
-  const double angle = 0.25 * (t - timeline::kTouchdown);
+  const double angle = 0.25 * (t - TOUCHDOWN_TIME);
   const glm::dvec3 around = std::cos(angle) * l.side - std::sin(angle) * l.tangent;
   return {l.touchdown + around * 42.0 + l.up * 20.0, l.touchdown + l.up * 6.0, l.up};
 }
 
 Shot shot_at(double t) {
-  if (t < 8.0) return mix(establishing(t), chase(t), smoothstep(4.0, 8.0, t));
+  if (t < IGNITION_TIME) return mix(establishing(t), chase(t), smoothstep(4.0, IGNITION_TIME, t));
   if (t < 37.5) return mix(chase(t), close_up(t), smoothstep(34.0, 37.5, t));
-  if (t < 48.0) return mix(close_up(t), landing(t), smoothstep(45.0, 48.0, t));
+  if (t < LANDING_BURN_TIME) return mix(close_up(t), landing(t), smoothstep(45.0, LANDING_BURN_TIME, t));
   return mix(landing(t), landed(t), smoothstep(timeline::kThrottled, 58.0, t));
 }
 

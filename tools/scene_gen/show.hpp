@@ -6,18 +6,15 @@
 
 namespace veltrane::scene_gen {
 
-// The times (seconds since the show started) that the demo's effects are
-// timed to: the particle script emits while the engine burns, turns
-// collisions on late in the landing burn, and the SSAO radius shrinks for
-// the close-ups of the coast.
+// The show keeps to the program's moments (core/show_timeline.hpp): the
+// engine burns while the particle script emits, from IGNITION_TIME to
+// CUTOFF_TIME and from LANDING_BURN_TIME to TOUCHDOWN_TIME, the SSAO radius
+// shrinks for the close-ups of the coast, and the animations end at
+// SHOW_END_TIME. The throttling down for the touchdown is the scene's own:
+// the particle script sees it only as the plume's scale.
 namespace timeline {
-inline constexpr double kIgnition = 8.0;
-inline constexpr double kCutoff = 33.0;
-inline constexpr double kLandingBurn = 48.0;
 inline constexpr double kThrottleDown = 54.0;  // plume starts shrinking to the small set
 inline constexpr double kThrottled = 54.3;
-inline constexpr double kTouchdown = 57.0;
-inline constexpr double kEnd = 65.0;
 }  // namespace timeline
 
 // Sizes of the rocket's parts in its own frame: +y is the nose, the origin
@@ -35,7 +32,7 @@ struct Pose {
 
 // The fixed places of the show, in world units.
 struct Layout {
-  glm::dvec3 mars_centre;   // the density volume is centred here
+  glm::dvec3 mars_centre;   // the density volume's centre (VOLUME_CENTRE)
   double mars_radius;
   glm::dvec3 up;            // unit: from Mars' centre to the landing site
   glm::dvec3 tangent;       // unit, along the surface at the landing site
