@@ -208,12 +208,16 @@ Result<void> ParticleSystem::update(Duration step) {
   particle_counter_inspect_buffer_.bind();
   glCopyBufferSubData(GL_ATOMIC_COUNTER_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, sizeof(std::uint32_t));
 
+  // A value read from a mapping whose unmap fails is lost with it: the live
+  // count changes only once the whole read has succeeded.
+  std::uint32_t counted = 0;
   VEL_TRY_CTX(particle_counter_inspect_buffer_.map(GL_MAP_READ_BIT | GL_MAP_WRITE_BIT,
-                                                   [this](std::span<std::uint32_t> value) {
-                                                     particle_count_ = value[0];
+                                                   [&counted](std::span<std::uint32_t> value) {
+                                                     counted = value[0];
                                                      value[0] = 0;
                                                    }),
               "failed to read particle counter");
+  particle_count_ = counted;
   glCopyBufferSubData(GL_COPY_WRITE_BUFFER, GL_ATOMIC_COUNTER_BUFFER, 0, 0, sizeof(std::uint32_t));
 
   clear_stale_slots(new_index);
