@@ -18,14 +18,15 @@ namespace veltrane {
 class IndexBuffer {
  public:
   // glGenBuffers, as BufferObject's constructor.
-  explicit IndexBuffer(GLenum usage_hint) : buffer_(BufferObject<std::uint16_t>(GL_ELEMENT_ARRAY_BUFFER, usage_hint)) {}
+  explicit IndexBuffer(GLenum usage_hint)
+      : buffer_(BufferObject<std::uint16_t>(GL_ELEMENT_ARRAY_BUFFER, usage_hint)) {}
 
   GLuint handle() const;
   std::optional<std::size_t> len() const;
 
-  // Replace the storage with the indices and bind the buffer; each makes the
-  // same two calls. A load has always logged the length of its 16-bit
-  // indices only, and still does.
+  // Replace the storage with the indices and bind the buffer, with the same
+  // two calls. Only the 16-bit one logs upload's Trace line of the length:
+  // a load's trace reads as it always has.
   void upload(std::span<const std::uint16_t> indices);
   void upload(std::span<const std::uint32_t> indices);
 

@@ -142,8 +142,9 @@ TEST_F(ParticleSystemTest, CounterReadThatIsLostKeepsTheLiveCount) {
     return call.name == "glUnmapBuffer" && call.args.at(0) == GL_COPY_WRITE_BUFFER;
   });
   ASSERT_NE(unmap, calls.rend());
-  EXPECT_TRUE(std::none_of(calls.rbegin(), unmap, [](const GlCall& call) { return call.name == "glCopyBufferSubData"; }))
-      << "the counter is reset after the failed read";
+  EXPECT_TRUE(std::none_of(calls.rbegin(), unmap,
+                           [](const GlCall& call) { return call.name == "glCopyBufferSubData"; }))
+      << "the counter was reset after the failed read";
 }
 
 struct CountCase {
