@@ -41,8 +41,7 @@ using namespace veltrane;
 using namespace veltrane::particles;
 
 constexpr std::uint32_t LIVE_PARTICLES = 200'000;
-constexpr std::uint32_t WORK_GROUP_SIZE = 64;
-constexpr std::uint32_t GROUPS = (LIVE_PARTICLES - 1) / WORK_GROUP_SIZE + 1;
+constexpr auto GROUPS = static_cast<std::uint32_t>((LIVE_PARTICLES - 1) / WORK_GROUP_SIZE + 1);
 
 std::shared_ptr<Texture> constant_texture(GLsizei width, GLsizei height, std::array<float, 4> value) {
   std::vector<float> texels;

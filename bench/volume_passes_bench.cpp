@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
   const std::string load_before = bench::load_average();
   bench::keep_freed_memory();
   Frame frame;
-  std::unique_ptr<Stars2Pass> nebula = created(Stars2Pass::create(5));
+  std::unique_ptr<Stars2Pass> nebula = created(Stars2Pass::create(NEBULA_COUNT));
   FrameBuffer nebula_buffer;
   nebula->resize(WIDTH, HEIGHT);
   nebula->attach(nebula_buffer);

@@ -84,8 +84,13 @@ class BufferObject {
 
   // Replaces the storage with a copy of `data`; binds the buffer.
   void upload(std::span<const T> data) {
-    len_ = data.size();
     detail::log_upload(data.size());
+    store(data);
+  }
+
+  // Does what upload does, without its Trace line of the length.
+  void store(std::span<const T> data) {
+    len_ = data.size();
     bind();
     detail::buffer_data(target_, data.size_bytes(), data.data(), usage_hint_);
   }
@@ -110,6 +115,13 @@ class BufferObject {
     return {};
   }
 
+  // The same OpenGL buffer as a buffer of U, not configured until its next
+  // upload or allocate; this one is left without a buffer.
+  template <class U>
+  BufferObject<U> retyped() && {
+    return BufferObject<U>(std::exchange(handle_, 0), target_, usage_hint_);
+  }
+
   std::string to_string() const {
     return fmt::format("BufferObject {{ handle: {}, target: {}, usage_hint: {}, len: {}, phantom: {} }}",
                        handle_, target_, usage_hint_, len_ ? fmt::format("Some({})", *len_) : "None",
@@ -117,6 +129,11 @@ class BufferObject {
   }
 
  private:
+  template <class>
+  friend class BufferObject;
+  BufferObject(GLuint handle, GLenum target, GLenum usage_hint)
+      : handle_(handle), target_(target), usage_hint_(usage_hint) {}
+
   GLuint handle_;
   GLenum target_;
   GLenum usage_hint_;

@@ -126,7 +126,7 @@ Result<Demo> Demo::assemble_from(const std::string& scene_path) {
                                   "failed to set up volume front pass");
   auto raycast =
       VEL_TRY_CTX(VolumeRaycastPass::create(std::move(volume)), "failed to set up volume raycast pass");
-  auto stars2 = VEL_TRY_CTX(Stars2Pass::create(5), "failed to set up stars2 pass");
+  auto stars2 = VEL_TRY_CTX(Stars2Pass::create(NEBULA_COUNT), "failed to set up stars2 pass");
   auto particle_pass = VEL_TRY_CTX(ParticleRenderPass::create(particles.system()),
                                    "failed to set up particle render pass");
   auto geometry =

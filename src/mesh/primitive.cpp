@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string_view>
 
 #include "core/fatal.hpp"
@@ -77,6 +78,15 @@ std::size_t index_size(int component_type, int accessor) {
   }
 }
 
+// The indices of an index accessor, which lie one after the other from its
+// start; the accessor was checked to fit at least that much of its view.
+template <class Index>
+std::vector<Index> read_indices(const gltf::AccessorBytes& bytes) {
+  std::vector<Index> indices(bytes.count);
+  if (!indices.empty()) std::memcpy(indices.data(), bytes.element(0), indices.size() * sizeof(Index));
+  return indices;
+}
+
 // Bytes from_gltf uploads for an index accessor: its count of indices (it
 // must fit its view; a larger count stops the load, so the view bounds it).
 std::uint64_t index_bytes(const tinygltf::Model& model, int accessor_index) {
@@ -105,7 +115,7 @@ Primitive::Primitive()
     : position_buffer(GL_ARRAY_BUFFER, GL_STATIC_DRAW),
       normal_buffer(GL_ARRAY_BUFFER, GL_STATIC_DRAW),
       uv_buffer(GL_ARRAY_BUFFER, GL_STATIC_DRAW),
-      index_buffer(GL_ELEMENT_ARRAY_BUFFER, GL_STATIC_DRAW) {}
+      index_buffer(GL_STATIC_DRAW) {}
 
 Primitive::~Primitive() {
   // Release order: the vertex array, then the buffers in field order (the
@@ -172,33 +182,18 @@ Primitive Primitive::from_gltf(const tinygltf::Primitive& primitive, const tinyg
     const std::size_t size = index_size(bytes.accessor->componentType, primitive.indices);
     if (bytes.count > static_cast<std::size_t>(std::numeric_limits<GLsizei>::max()))
       reject(logger(), fmt::format("Accessor {} holds too many indices", primitive.indices));
-    // The indices lie one after the other from the accessor's start; the
-    // accessor was checked to fit at least that much of its view.
-    const unsigned char* data = bytes.element(0);
-    std::uint32_t largest = 0;
-    std::vector<std::uint16_t> short_indices;
-    if (size == 2) short_indices.resize(bytes.count);
-    for (std::size_t i = 0; i < bytes.count; ++i) {
-      std::uint32_t index = 0;
-      if (size == 2) {
-        std::memcpy(&short_indices[i], data + 2 * i, 2);
-        index = short_indices[i];
-      } else {
-        std::memcpy(&index, data + 4 * i, 4);
-      }
-      largest = std::max(largest, index);
-    }
-    if (bytes.count > 0 && largest >= vertex_limit)
-      reject(logger(), fmt::format("Index {} of accessor {} is beyond the {} vertices of its primitive",
-                                   largest, primitive.indices, vertex_limit));
-    if (size == 2) {
-      p.index_type = GL_UNSIGNED_SHORT;
-      p.index_buffer.upload(short_indices);
-    } else {
-      p.index_type = GL_UNSIGNED_INT;
-      p.index_buffer.bind();
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes.count * 4), data, GL_STATIC_DRAW);
-    }
+    const auto upload = [&](const auto& indices, GLenum index_type) {
+      const auto largest = std::max_element(indices.begin(), indices.end());
+      if (largest != indices.end() && *largest >= vertex_limit)
+        reject(logger(), fmt::format("Index {} of accessor {} is beyond the {} vertices of its primitive",
+                                     *largest, primitive.indices, vertex_limit));
+      p.index_type = index_type;
+      p.index_buffer.upload(std::span(indices));
+    };
+    if (size == 2)
+      upload(read_indices<std::uint16_t>(bytes), GL_UNSIGNED_SHORT);
+    else
+      upload(read_indices<std::uint32_t>(bytes), GL_UNSIGNED_INT);
     p.index_count = static_cast<std::uint32_t>(bytes.count);
   } else if (position_count) {
     if (*position_count > vertex_limit)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "buffer/buffer_object.hpp"
+#include "buffer/index_buffer.hpp"
 #include "buffer/vertex_array.hpp"
 #include "gl/gl.hpp"
 
@@ -49,7 +50,7 @@ struct Primitive {
   BufferObject<std::uint8_t> position_buffer;  // attribute location 0
   BufferObject<std::uint8_t> normal_buffer;    // attribute location 1
   BufferObject<std::uint8_t> uv_buffer;        // attribute location 2, TEXCOORD_0
-  BufferObject<std::uint16_t> index_buffer;
+  IndexBuffer index_buffer;
   GLenum index_type = GL_UNSIGNED_SHORT;
   std::optional<std::uint32_t> index_count;  // absent without indices
   // Vertices drawn in order when there are no indices (the POSITION count).

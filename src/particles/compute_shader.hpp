@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "core/error.hpp"
@@ -8,6 +9,11 @@
 #include "shader/texture_uniform.hpp"
 
 namespace veltrane::particles {
+
+// Invocations in each work group of the simulation program, all along x
+// (WORK_GROUP_SIZE in its source): a step dispatches one row of groups that
+// cover the particles.
+inline constexpr std::uint64_t WORK_GROUP_SIZE = 64;
 
 // The simulation program "particle compute" and the uniforms the host drives.
 struct ParticleComputeShader {

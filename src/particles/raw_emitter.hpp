@@ -7,6 +7,10 @@
 
 namespace veltrane::particles {
 
+// Emitter records the compute program's uniform block holds
+// (MAX_EMIITER_COUNT in its source): more emitters than that are refused.
+inline constexpr std::size_t MAX_EMITTER_COUNT = 1;
+
 // One emitter as the compute program reads it (GLSL struct Emitter in the
 // std140 uniform block emitterBuffer). Every byte is written by the host.
 struct Std140RawEmitter {

@@ -17,8 +17,6 @@ namespace veltrane::particles {
 
 namespace {
 
-constexpr std::uint64_t WORK_GROUP_SIZE = 64;
-
 struct ParticleAttribute {
   GLuint location;
   GLint components;
@@ -76,7 +74,7 @@ Result<ParticleSystem> ParticleSystem::create(const Settings& settings) {
 
   BufferObject<Std140RawEmitter> emitter_buffer(GL_UNIFORM_BUFFER, GL_DYNAMIC_DRAW);
   emitter_buffer.bind();
-  emitter_buffer.allocate(1);
+  emitter_buffer.allocate(MAX_EMITTER_COUNT);
   VEL_TRY_CTX(emitter_buffer.map(GL_MAP_WRITE_BIT,
                                  [](std::span<Std140RawEmitter> records) {
                                    for (auto& record : records) clear_unused(record);
@@ -126,7 +124,7 @@ ParticleSystem::~ParticleSystem() {
 }
 
 Result<void> ParticleSystem::upload_emitters() {
-  if (emitters_.size() > 1) return fail("too many emitters");
+  if (emitters_.size() > MAX_EMITTER_COUNT) return fail("too many emitters");
   emitter_buffer_.bind();
   return with_context(emitter_buffer_.map(GL_MAP_READ_BIT | GL_MAP_WRITE_BIT,
                                           [this](std::span<Std140RawEmitter> records) {
@@ -208,12 +206,16 @@ Result<void> ParticleSystem::update(Duration step) {
   particle_counter_inspect_buffer_.bind();
   glCopyBufferSubData(GL_ATOMIC_COUNTER_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, sizeof(std::uint32_t));
 
+  // A value read from a mapping whose unmap fails is lost with it: the live
+  // count changes only once the whole read has succeeded.
+  std::uint32_t counted = 0;
   VEL_TRY_CTX(particle_counter_inspect_buffer_.map(GL_MAP_READ_BIT | GL_MAP_WRITE_BIT,
-                                                   [this](std::span<std::uint32_t> value) {
-                                                     particle_count_ = value[0];
+                                                   [&counted](std::span<std::uint32_t> value) {
+                                                     counted = value[0];
                                                      value[0] = 0;
                                                    }),
               "failed to read particle counter");
+  particle_count_ = counted;
   glCopyBufferSubData(GL_COPY_WRITE_BUFFER, GL_ATOMIC_COUNTER_BUFFER, 0, 0, sizeof(std::uint32_t));
 
   clear_stale_slots(new_index);

@@ -45,9 +45,8 @@ class ParticleSystem {
   ParticleSystem& operator=(ParticleSystem&&) noexcept = default;
   ~ParticleSystem();
 
-  // Runs the change on the emitter list, then writes it to the GPU (only the
-  // first emitter reaches it); more than one emitter is the error "too many
-  // emitters".
+  // Runs the change on the emitter list, then writes it to the GPU; more than
+  // MAX_EMITTER_COUNT emitters (one) is the error "too many emitters".
   template <class Change>
   Result<void> update_emitters(Change&& change) {
     std::forward<Change>(change)(emitters_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include <glm/vec3.hpp>
@@ -7,6 +8,11 @@
 #include "core/value_text.hpp"
 
 namespace veltrane {
+
+// Lights of each kind that a scene places in the world and the lighting
+// program shades (POINT_LIGHT_COUNT, DIR_LIGHT_COUNT and SPOT_LIGHT_COUNT in
+// its source); a scene's further lights of a kind give no light.
+inline constexpr std::size_t LIGHTS_PER_KIND = 6;
 
 // KHR_lights_punctual lights. A scene object holds its light in local space;
 // a scene keeps world-space copies that the lighting pass uploads. A zero

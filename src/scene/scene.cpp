@@ -27,7 +27,7 @@ glm::vec3 direction_in(const glm::mat4& m, const glm::vec3& direction) { return 
 // objects of its list; entries beyond the list keep what they hold.
 template <class Light, class ToWorld>
 void place_lights(const std::vector<Shared<SceneObject>>& objects, std::shared_ptr<const Light> SceneObject::*light,
-                  std::array<Light, SCENE_LIGHTS_PER_KIND>& world, const char* missing, ToWorld to_world) {
+                  std::array<Light, LIGHTS_PER_KIND>& world, const char* missing, ToWorld to_world) {
   for (std::size_t i = 0; i < world.size() && i < objects.size(); ++i) {
     const auto object = objects[i].read();
     const glm::mat4 m = object->global_transform();

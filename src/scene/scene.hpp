@@ -27,9 +27,6 @@ struct DeferredPbrGeometryShader;
 struct DrawContext;
 class SceneManager;
 
-// The light counts of the lighting shader.
-inline constexpr std::size_t SCENE_LIGHTS_PER_KIND = 6;
-
 class Scene {
  public:
   // Registration order: depth-first post-order.
@@ -45,14 +42,14 @@ class Scene {
   glm::vec3 eye_position{0.0f};
   glm::mat4 view_project_matrix{1.0f};
   // World-space records; a zero intensity is a light the shader skips.
-  std::array<DirectionalLight, SCENE_LIGHTS_PER_KIND> directional_lights{};
-  std::array<PointLight, SCENE_LIGHTS_PER_KIND> point_lights{};
-  std::array<SpotLight, SCENE_LIGHTS_PER_KIND> spot_lights{};
+  std::array<DirectionalLight, LIGHTS_PER_KIND> directional_lights{};
+  std::array<PointLight, LIGHTS_PER_KIND> point_lights{};
+  std::array<SpotLight, LIGHTS_PER_KIND> spot_lights{};
 
   static Scene from_gltf(const tinygltf::Model& model, const tinygltf::Scene& scene, const SceneManager& manager);
 
   // Advances every object, then derives the active camera's matrices and the
-  // world-space lights (the first six of each kind). A scene without any
+  // world-space lights (the first LIGHTS_PER_KIND of each kind). A scene without any
   // camera keeps the matrices it has.
   void update(Duration dt);
 

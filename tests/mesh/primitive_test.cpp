@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "gltf_builder/gltf_builder.hpp"
 #include "shader/pbr/material.hpp"
 #include "support/fatal_expect.hpp"
@@ -12,6 +14,8 @@ namespace veltrane {
 namespace {
 
 using testing::fatal_message;
+using testing::GlCall;
+using testing::GlCallRecorder;
 using tools::GltfBuilder;
 using testing::LogCapture;
 
@@ -120,6 +124,9 @@ struct IndexCase {
   int component_type;
   std::size_t bytes;
   GLenum gl_type;
+  std::string_view element_type;  // the index buffer's, as its text form names it
+  bool length_line;               // whether the upload logs its length
+  friend void PrintTo(const IndexCase& c, std::ostream* out) { *out << c.bytes * 8 << "-bit indices"; }
 };
 
 class PrimitiveIndices : public PrimitiveTest, public ::testing::WithParamInterface<IndexCase> {};
@@ -135,10 +142,34 @@ TEST_P(PrimitiveIndices, UploadExactlyTheAccessorsIndices) {
   tinygltf::Primitive p;
   p.attributes = {{"POSITION", b.floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, TINYGLTF_TYPE_VEC3, 3)}};
   p.indices = b.accessor(view, c.component_type, TINYGLTF_TYPE_SCALAR, 3, c.bytes);
+  logging::get("veltrane::buffer::buffer_object")->set_level(spdlog::level::trace);
+  const LogCapture log;
+  GlCallRecorder recorder;
   const Primitive primitive = build(b, p);
   EXPECT_EQ(primitive.index_type, c.gl_type);
   ASSERT_TRUE(primitive.index_count);
   EXPECT_EQ(*primitive.index_count, 3u);
+  // The buffer counts indices of either width.
+  EXPECT_EQ(primitive.index_buffer.len(), 3u);
+  EXPECT_NE(primitive.to_string().find(fmt::format("index_buffer: BufferObject {{ handle: {}, target: 34963, "
+                                                   "usage_hint: 35044, len: Some(3), phantom: {} }}",
+                                                   primitive.index_buffer.handle(), c.element_type)),
+            std::string::npos)
+      << primitive.to_string();
+  // One bind and one upload of the three indices on the element target; only
+  // 16-bit indices log their length.
+  std::vector<GlCall> element_calls;
+  for (const auto& call : recorder.calls())
+    if ((call.name == "glBindBuffer" || call.name == "glBufferData") && call.args.at(0) == GL_ELEMENT_ARRAY_BUFFER)
+      element_calls.push_back(call);
+  ASSERT_EQ(element_calls.size(), 2u);
+  EXPECT_EQ(element_calls[0].name, "glBindBuffer");
+  EXPECT_EQ(element_calls[0].args.at(1), primitive.index_buffer.handle());
+  EXPECT_EQ(element_calls[1].name, "glBufferData");
+  EXPECT_EQ(element_calls[1].args.at(1), static_cast<double>(3 * c.bytes));
+  EXPECT_NE(element_calls[1].args.at(2), 0) << "data";
+  EXPECT_EQ(element_calls[1].args.at(3), GL_STATIC_DRAW);
+  EXPECT_EQ(log.contains("Uploading data (with length 3) to VBO..."), c.length_line);
   GLint size = 0;
   glGetNamedBufferParameteriv(primitive.index_buffer.handle(), GL_BUFFER_SIZE, &size);
   ASSERT_EQ(size, static_cast<GLint>(3 * c.bytes));
@@ -151,9 +182,32 @@ TEST_P(PrimitiveIndices, UploadExactlyTheAccessorsIndices) {
   EXPECT_EQ(static_cast<GLuint>(element_buffer), primitive.index_buffer.handle());
 }
 
+// The index buffer takes its width at the upload; the primitive still
+// releases the vertex array, then each of its four buffers once.
+TEST_P(PrimitiveIndices, ReleaseDeletesEveryBufferOnce) {
+  const auto& c = GetParam();
+  GltfBuilder b;
+  const std::vector<std::uint32_t> wide = {0, 1, 2};
+  std::vector<unsigned char> bytes(wide.size() * c.bytes);
+  for (std::size_t i = 0; i < wide.size(); ++i) std::memcpy(&bytes[i * c.bytes], &wide[i], c.bytes);
+  tinygltf::Primitive p;
+  p.attributes = {{"POSITION", b.floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, TINYGLTF_TYPE_VEC3, 3)}};
+  p.indices = b.accessor(b.view(bytes.data(), bytes.size()), c.component_type, TINYGLTF_TYPE_SCALAR, 3);
+  auto primitive = std::make_unique<Primitive>(build(b, p));
+  const GLuint buffers[] = {primitive->position_buffer.handle(), primitive->normal_buffer.handle(),
+                            primitive->uv_buffer.handle(), primitive->index_buffer.handle()};
+  GlCallRecorder recorder;
+  primitive.reset();
+  EXPECT_EQ(recorder.names(), (std::vector<std::string>{"glDeleteVertexArrays", "glDeleteBuffers", "glDeleteBuffers",
+                                                        "glDeleteBuffers", "glDeleteBuffers"}));
+  for (const GLuint buffer : buffers) EXPECT_EQ(glIsBuffer(buffer), GL_FALSE) << buffer;
+}
+
 INSTANTIATE_TEST_SUITE_P(Types, PrimitiveIndices,
-                         ::testing::Values(IndexCase{TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, 2, GL_UNSIGNED_SHORT},
-                                           IndexCase{TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, 4, GL_UNSIGNED_INT}),
+                         ::testing::Values(IndexCase{TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, 2, GL_UNSIGNED_SHORT,
+                                                     detail::type_name<std::uint16_t>(), true},
+                                           IndexCase{TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, 4, GL_UNSIGNED_INT,
+                                                     detail::type_name<std::uint32_t>(), false}),
                          [](const auto& info) { return std::to_string(info.param.bytes * 8) + "_bit"; });
 
 struct RejectCase {

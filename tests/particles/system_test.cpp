@@ -10,6 +10,8 @@
 namespace veltrane::particles::testing {
 namespace {
 
+using veltrane::testing::GlBooleanResult;
+using veltrane::testing::GlCall;
 using veltrane::testing::GlCallRecorder;
 
 TEST_F(ParticleSystemTest, FreshSystemHoldsNothingAndDrawsPoints) {
@@ -115,6 +117,34 @@ TEST_F(ParticleSystemTest, BuffersSwapOnlyWhenSomethingIsSimulated) {
   EXPECT_EQ(system->particle_count(), 0u);
   step();
   EXPECT_EQ(system->current_particle_buffer_index(), 1u);
+}
+
+// OpenGL may report at any unmap that a buffer's contents were lost. A count
+// read from a lost inspect buffer is no count: the live count stays that of
+// the step before, and the counter is not reset.
+TEST_F(ParticleSystemTest, CounterReadThatIsLostKeepsTheLiveCount) {
+  make_system(256);
+  set_emitter(straight_emitter({0, 0, 0}, {0, 1, 0}, 1.0f, 10.0f));
+  set_burst(100);
+  step();
+  set_burst(30);
+  const GlBooleanResult lost("glUnmapBuffer", GL_FALSE,
+                             [](const GlCall& call) { return call.args.at(0) == GL_COPY_WRITE_BUFFER; });
+  GlCallRecorder recorder;
+  const auto result = system->update(QUARTER_SECOND);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().chain(),
+            (std::vector<std::string>{"failed to unmap buffer", "failed to read particle counter"}));
+  EXPECT_EQ(lost.replaced(), 1);
+  EXPECT_EQ(system->particle_count(), 100u) << "the 130 of the lost read must not count";
+  const auto& calls = recorder.calls();
+  const auto unmap = std::find_if(calls.rbegin(), calls.rend(), [](const GlCall& call) {
+    return call.name == "glUnmapBuffer" && call.args.at(0) == GL_COPY_WRITE_BUFFER;
+  });
+  ASSERT_NE(unmap, calls.rend());
+  EXPECT_TRUE(std::none_of(calls.rbegin(), unmap,
+                           [](const GlCall& call) { return call.name == "glCopyBufferSubData"; }))
+      << "the counter was reset after the failed read";
 }
 
 struct CountCase {

@@ -16,6 +16,10 @@ namespace veltrane::testing {
 namespace {
 
 std::vector<GlCall>* active_calls = nullptr;
+GlBooleanResult* active_result = nullptr;
+// The pre-call found that the call's answer is to be replaced; the post-call
+// of the same call replaces it (calls never nest).
+bool replace_answer = false;
 std::vector<GlErrorRecord> found_errors;
 
 const std::unordered_map<std::string_view, std::string_view>& signatures() {
@@ -24,13 +28,10 @@ const std::unordered_map<std::string_view, std::string_view>& signatures() {
   return table;
 }
 
-void pre_call(const char* name, GLADapiproc /*proc*/, int len_args, ...) {
-  if (active_calls == nullptr) return;
+GlCall decode(const char* name, int len_args, va_list args) {
   GlCall call{name, {}};
   const auto it = signatures().find(name);
   if (it != signatures().end() && static_cast<int>(it->second.size()) == len_args) {
-    va_list args;
-    va_start(args, len_args);
     for (char kind : it->second) {
       switch (kind) {
         case 'u': call.args.push_back(va_arg(args, unsigned int)); break;
@@ -41,12 +42,39 @@ void pre_call(const char* name, GLADapiproc /*proc*/, int len_args, ...) {
           call.args.push_back(static_cast<double>(reinterpret_cast<std::uintptr_t>(va_arg(args, void*))));
       }
     }
-    va_end(args);
   }
-  active_calls->push_back(std::move(call));
+  return call;
 }
 
-void post_call(void* /*ret*/, const char* name, GLADapiproc /*proc*/, int /*len_args*/, ...) {
+}  // namespace
+
+struct GlHooks {
+  static bool picks(const GlBooleanResult& result, const GlCall& call) {
+    return call.name == result.name_ && (!result.applies_ || result.applies_(call));
+  }
+  static void replace(GlBooleanResult& result, void* answer) {
+    *static_cast<GLboolean*>(answer) = result.value_;
+    ++result.replaced_;
+  }
+};
+
+namespace {
+
+void pre_call(const char* name, GLADapiproc /*proc*/, int len_args, ...) {
+  if (active_calls == nullptr && active_result == nullptr) return;
+  va_list args;
+  va_start(args, len_args);
+  GlCall call = decode(name, len_args, args);
+  va_end(args);
+  replace_answer = active_result != nullptr && GlHooks::picks(*active_result, call);
+  if (active_calls != nullptr) active_calls->push_back(std::move(call));
+}
+
+void post_call(void* ret, const char* name, GLADapiproc /*proc*/, int /*len_args*/, ...) {
+  if (replace_answer && ret != nullptr) {
+    GlHooks::replace(*active_result, ret);
+  }
+  replace_answer = false;
   if (std::string_view(name) == "glGetError") return;
   for (GLenum code = glad_glGetError(); code != GL_NO_ERROR; code = glad_glGetError())
     found_errors.push_back({name, code});
@@ -74,6 +102,12 @@ std::vector<GlCall> GlCallRecorder::named(std::string_view name) const {
   return out;
 }
 void GlCallRecorder::clear() { recorded.clear(); }
+
+GlBooleanResult::GlBooleanResult(std::string name, GLboolean value, std::function<bool(const GlCall&)> applies)
+    : name_(std::move(name)), value_(value), applies_(std::move(applies)) {
+  active_result = this;
+}
+GlBooleanResult::~GlBooleanResult() { active_result = nullptr; }
 
 std::vector<GlErrorRecord> take_gl_errors() { return std::exchange(found_errors, {}); }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,30 @@ class GlCallRecorder {
   // The recorded calls with this name, in order.
   std::vector<GlCall> named(std::string_view name) const;
   void clear();
+};
+
+// While alive, the calls of that name that `applies` picks (every one when it
+// is empty) return `value` to their caller in place of the driver's answer;
+// the driver still carries each call out. For calls that return a GLboolean:
+// a glUnmapBuffer that reports GL_FALSE says the buffer's contents were lost,
+// which OpenGL allows at any unmap and no driver can be made to do on demand.
+// One at a time.
+class GlBooleanResult {
+ public:
+  GlBooleanResult(std::string name, GLboolean value, std::function<bool(const GlCall&)> applies = {});
+  ~GlBooleanResult();
+  GlBooleanResult(const GlBooleanResult&) = delete;
+  GlBooleanResult& operator=(const GlBooleanResult&) = delete;
+
+  // Calls whose answer it replaced so far.
+  int replaced() const { return replaced_; }
+
+ private:
+  friend struct GlHooks;
+  std::string name_;
+  GLboolean value_;
+  std::function<bool(const GlCall&)> applies_;
+  int replaced_ = 0;
 };
 
 // Errors found by the glGetError check that follows every GL call in the test

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 #include "core/error.hpp"
@@ -12,17 +11,13 @@
 
 namespace veltrane {
 
-// Lights of each kind the program shades (POINT_LIGHT_COUNT, DIR_LIGHT_COUNT
-// and SPOT_LIGHT_COUNT in the GLSL source).
-inline constexpr std::size_t LIGHTING_LIGHTS_PER_KIND = 6;
-
-using PointLightArrayUniform = ArrayUniform<PointLightUniformImpl, LIGHTING_LIGHTS_PER_KIND>;
-using DirectionalLightArrayUniform = ArrayUniform<DirectionalLightUniformImpl, LIGHTING_LIGHTS_PER_KIND>;
-using SpotLightArrayUniform = ArrayUniform<SpotLightUniformImpl, LIGHTING_LIGHTS_PER_KIND>;
+using PointLightArrayUniform = ArrayUniform<PointLightUniformImpl, LIGHTS_PER_KIND>;
+using DirectionalLightArrayUniform = ArrayUniform<DirectionalLightUniformImpl, LIGHTS_PER_KIND>;
+using SpotLightArrayUniform = ArrayUniform<SpotLightUniformImpl, LIGHTS_PER_KIND>;
 
 // The "deferred pbr lighting" program: Cook-Torrance shading of the G-buffer
-// for six point, six directional and six spot lights. The host sets every
-// uniform each draw.
+// for LIGHTS_PER_KIND point, directional and spot lights each. The host sets
+// every uniform each draw.
 struct DeferredPbrLightingShader {
   Vec3Uniform eye_position;
   PointLightArrayUniform point_lights;

@@ -12,10 +12,10 @@
 
 namespace veltrane {
 
-// Directions drawn for the occlusion kernel; the shader reads the first
-// SSAO_KERNEL_USED of them.
+// Directions drawn for the occlusion kernel and uploaded every frame: the
+// length of the program's samples array. The shader reads only the first
+// KERNEL_SIZE of them (a constant of its source the host has no use for).
 inline constexpr std::size_t SSAO_KERNEL_SAMPLES = 128;
-inline constexpr std::size_t SSAO_KERNEL_USED = 32;
 
 using KernelSamples = std::array<glm::vec3, SSAO_KERNEL_SAMPLES>;
 // Uploaded with one glUniform3fv call: the samples must be packed floats.
