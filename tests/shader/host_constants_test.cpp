@@ -71,6 +71,10 @@ struct ConstantCase {
   std::size_t host;
   std::function<Result<ShaderProgram>()> link;  // the shipped program, from its embedded sources
   std::function<GLint(GLuint)> linked;          // what the linked program reports
+  // Of an array the shader reads only in part, the elements it reads: OpenGL
+  // lets a driver report the array as that long instead of its declared
+  // length. Zero where the report must be the declared length.
+  std::size_t read = 0;
   friend void PrintTo(const ConstantCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -80,8 +84,12 @@ TEST_P(HostConstants, AreWhatTheLinkedProgramReports) {
   const auto& c = GetParam();
   const auto program = c.link();
   ASSERT_TRUE(program.has_value()) << program.error().report();
-  const GLint linked = c.linked(program->handle());
-  EXPECT_EQ(static_cast<std::size_t>(linked), c.host) << c.what << ": GLSL " << linked << ", host " << c.host;
+  const auto linked = static_cast<std::size_t>(c.linked(program->handle()));
+  if (c.read != 0 && linked == c.read) {
+    GTEST_SKIP() << c.what << ": the driver reports the " << linked
+                 << " elements the shader reads, not the declared length";
+  }
+  EXPECT_EQ(linked, c.host) << c.what << ": GLSL " << linked << ", host " << c.host;
 }
 
 Result<ShaderProgram> particle_compute() { return ShaderProgram::from_compute(glsl::particle_compute_comp); }
@@ -102,9 +110,10 @@ std::function<GLint(GLuint)> elements_of(std::string array, std::string member) 
 // nebula's intensity, to skip the unlit ones.
 //
 // The kernel is an array of vectors, of which the shader reads only the
-// first elements: OpenGL lets a driver report such an array as long as the
-// highest element read plus one, and Mesa's drivers, llvmpipe and zink alike,
-// report the declared length (the test runs on both).
+// first 32 (its KERNEL_SIZE): OpenGL lets a driver report such an array as
+// long as the highest element read plus one, which says nothing of the
+// declared length. Mesa's drivers, llvmpipe and zink alike, report the
+// declared length, which must be the host's.
 INSTANTIATE_TEST_SUITE_P(
     Programs, HostConstants,
     ::testing::Values(
@@ -119,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConstantCase{"LightingSpotLights", "spot lights", LIGHTS_PER_KIND, lighting,
                      elements_of("spotLights", "intensity")},
         ConstantCase{"SsaoOcclusionKernel", "kernel samples", SSAO_KERNEL_SAMPLES, ssao_occlusion,
-                     [](GLuint program) { return array_size(program, "samples"); }},
+                     [](GLuint program) { return array_size(program, "samples"); }, 32},
         ConstantCase{"Stars2Nebulas", "nebula layers", NEBULA_COUNT, stars2, elements_of("nebulas", "intensity")}),
     [](const auto& info) { return info.param.name; });
 
