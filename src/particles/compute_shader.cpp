@@ -1,6 +1,6 @@
 #include "particles/compute_shader.hpp"
 
-#include "buffer/release.hpp"
+#include "core/release.hpp"
 #include "glsl/particle_compute_comp.hpp"
 #include "shader/uniform_loader.hpp"
 
@@ -42,6 +42,6 @@ ParticleComputeShader::ParticleComputeShader(ShaderProgram program, FloatUniform
       last_count(std::move(last_count)),
       enable_collisions(std::move(enable_collisions)) {}
 
-ParticleComputeShader::~ParticleComputeShader() { release_now(program); }
+ParticleComputeShader::~ParticleComputeShader() { release_in_order(program); }
 
 }  // namespace veltrane::particles

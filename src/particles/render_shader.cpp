@@ -1,6 +1,6 @@
 #include "particles/render_shader.hpp"
 
-#include "buffer/release.hpp"
+#include "core/release.hpp"
 #include "glsl/particle_render_frag.hpp"
 #include "glsl/particle_render_geom.hpp"
 #include "glsl/particle_render_vert.hpp"
@@ -37,6 +37,6 @@ ParticleRenderShader::ParticleRenderShader(ShaderProgram program, Mat4Uniform vi
       size(std::move(size)),
       aspect(std::move(aspect)) {}
 
-ParticleRenderShader::~ParticleRenderShader() { release_now(program); }
+ParticleRenderShader::~ParticleRenderShader() { release_in_order(program); }
 
 }  // namespace veltrane::particles

@@ -7,8 +7,8 @@
 #include <optional>
 #include <type_traits>
 
-#include "buffer/release.hpp"
 #include "core/random.hpp"
+#include "core/release.hpp"
 #include "gl/gl.hpp"
 #include "particles/emission.hpp"
 #include "particles/point_size_guard.hpp"
@@ -113,16 +113,9 @@ Result<ParticleSystem> ParticleSystem::create(const Settings& settings) {
 }
 
 ParticleSystem::~ParticleSystem() {
-  release_now(vao_);
-  release_now(particle_buffers_[0]);
-  release_now(particle_buffers_[1]);
-  release_now(particle_shader_);
-  release_now(update_shader_);
-  release_now(particle_counter_buffer_);
-  release_now(particle_counter_inspect_buffer_);
-  release_now(emitter_buffer_);
-  emitters_.clear();
-  config_ = {};
+  release_in_order(vao_, particle_buffers_, particle_shader_, update_shader_, particle_counter_buffer_,
+                   particle_counter_inspect_buffer_, emitter_buffer_, emitters_, config_.rendering,
+                   config_.color_over_lifetime);
 }
 
 Result<void> ParticleSystem::upload_emitters() {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/release.hpp"
 #include "mesh/screen_triangle.hpp"
 #include "render/screen_texture.hpp"
 #include "scene/scene.hpp"
@@ -18,8 +19,7 @@ DeferredPbrLightingPass::DeferredPbrLightingPass(std::shared_ptr<Texture> color,
     : color{std::move(color)}, shader(std::move(shader)) {}
 
 DeferredPbrLightingPass::~DeferredPbrLightingPass() {
-  for (auto* input : {&positions, &normals, &albedo, &ao_roughness_metalness, &ssao}) input->storage.reset();
-  color.storage.reset();
+  release_in_order(positions, normals, albedo, ao_roughness_metalness, ssao, color, shader);
 }
 
 std::string DeferredPbrLightingPass::to_string() const {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/release.hpp"
 #include "mesh/simple.hpp"
 #include "render/color_depth_target.hpp"
 #include "render_state/cull_face_guard.hpp"
@@ -22,10 +23,7 @@ Stars2Pass::Stars2Pass(std::shared_ptr<Texture> stars, std::shared_ptr<RenderBuf
                        std::array<Nebula, NEBULA_COUNT> nebulas, Stars2Shader shader)
     : stars{std::move(stars)}, depth{std::move(depth)}, nebulas(nebulas), shader(std::move(shader)) {}
 
-Stars2Pass::~Stars2Pass() {
-  stars.storage.reset();
-  depth.storage.reset();
-}
+Stars2Pass::~Stars2Pass() { release_in_order(stars, depth, shader); }
 
 std::string Stars2Pass::to_string() const {
   std::string layers;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/release.hpp"
 #include "mesh/simple.hpp"
 #include "render/color_depth_target.hpp"
 #include "render/volume/volume_model_matrix.hpp"
@@ -28,10 +29,7 @@ VolumeBoundingBoxPass::VolumeBoundingBoxPass(CullFace culling, std::shared_ptr<T
       shader(std::move(shader)),
       volume(std::move(volume)) {}
 
-VolumeBoundingBoxPass::~VolumeBoundingBoxPass() {
-  positions.storage.reset();
-  depth.storage.reset();
-}
+VolumeBoundingBoxPass::~VolumeBoundingBoxPass() { release_in_order(positions, depth, volume, shader); }
 
 std::string VolumeBoundingBoxPass::to_string() const {
   return fmt::format(

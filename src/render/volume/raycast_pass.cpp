@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/release.hpp"
 #include "mesh/screen_triangle.hpp"
 #include "render/color_depth_target.hpp"
 #include "render/volume/volume_model_matrix.hpp"
@@ -28,12 +29,7 @@ VolumeRaycastPass::VolumeRaycastPass(std::shared_ptr<Texture> color,
       shader(std::move(shader)) {}
 
 VolumeRaycastPass::~VolumeRaycastPass() {
-  transfer_function.storage.reset();
-  front.storage.reset();
-  back.storage.reset();
-  positions.storage.reset();
-  color.storage.reset();
-  depth.storage.reset();
+  release_in_order(transfer_function, front, back, positions, color, depth, shader, volume);
 }
 
 std::string VolumeRaycastPass::to_string() const {
