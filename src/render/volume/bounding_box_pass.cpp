@@ -29,7 +29,7 @@ VolumeBoundingBoxPass::VolumeBoundingBoxPass(CullFace culling, std::shared_ptr<T
       shader(std::move(shader)),
       volume(std::move(volume)) {}
 
-VolumeBoundingBoxPass::~VolumeBoundingBoxPass() { release_in_order(positions, depth, volume, shader); }
+VolumeBoundingBoxPass::~VolumeBoundingBoxPass() { release_in_order(positions, depth, shader, volume); }
 
 std::string VolumeBoundingBoxPass::to_string() const {
   return fmt::format(

@@ -29,7 +29,7 @@ VolumeRaycastPass::VolumeRaycastPass(std::shared_ptr<Texture> color,
       shader(std::move(shader)) {}
 
 VolumeRaycastPass::~VolumeRaycastPass() {
-  release_in_order(transfer_function, front, back, positions, color, depth, shader, volume);
+  release_in_order(transfer_function, front, back, positions, color, depth, volume, shader);
 }
 
 std::string VolumeRaycastPass::to_string() const {
