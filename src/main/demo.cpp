@@ -110,7 +110,7 @@ Result<Demo> Demo::assemble_from(const std::string& scene_path) {
   if (!stars_result) fatal("failed to set up the star-field program: " + stars_result.error().report());
   StarsShader stars = *std::move(stars_result);
   stars.program.use();
-  stars.aspect.set(16.0f / 9.0f);
+  stars.uniforms.aspect.set(16.0f / 9.0f);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);

@@ -135,7 +135,7 @@ Result<void> ParticleSystem::upload_emitters() {
 
 void ParticleSystem::upload_collision_switch() {
   update_shader_.program.use();
-  update_shader_.enable_collisions.set(config_.can_collide);
+  update_shader_.uniforms.enable_collisions.set(config_.can_collide);
 }
 
 Result<void> ParticleSystem::update(Duration step) {
@@ -171,10 +171,10 @@ Result<void> ParticleSystem::update(Duration step) {
 
   vao_.bind();
   update_shader_.program.use();
-  update_shader_.delta_time.set(dt);
+  update_shader_.uniforms.delta_time.set(dt);
   if (config_.color_over_lifetime) config_.color_over_lifetime->bind();
-  update_shader_.color_over_lifetime.set(config_.color_over_lifetime);
-  update_shader_.last_count.set(static_cast<std::uint32_t>(particle_count_));
+  update_shader_.uniforms.color_over_lifetime.set(config_.color_over_lifetime);
+  update_shader_.uniforms.last_count.set(static_cast<std::uint32_t>(particle_count_));
 
   new_buffer.bind();
   old_buffer.bind();
@@ -256,18 +256,18 @@ void ParticleSystem::render() {
       [&](auto& rendering) {
         using R = std::decay_t<decltype(rendering)>;
         if constexpr (std::is_same_v<R, BillboardRendering>) {
-          particle_shader_.particle_type.set(PARTICLE_TYPE_BILLBOARD);
-          particle_shader_.size.set(rendering.size);
-          particle_shader_.billboard_texture.set(rendering.texture);
+          particle_shader_.uniforms.particle_type.set(PARTICLE_TYPE_BILLBOARD);
+          particle_shader_.uniforms.size.set(rendering.size);
+          particle_shader_.uniforms.billboard_texture.set(rendering.texture);
           if (rendering.texture) rendering.texture->bind();
         } else {
-          particle_shader_.particle_type.set(PARTICLE_TYPE_POINT);
+          particle_shader_.uniforms.particle_type.set(PARTICLE_TYPE_POINT);
           point_size.emplace(rendering.size);
           // The geometry stage draws points as squares; it takes their
           // half-width in normalised device units.
           GLint viewport[4] = {0, 0, 1, 1};
           glGetIntegerv(GL_VIEWPORT, viewport);
-          particle_shader_.size.set(rendering.size / static_cast<float>(std::max(viewport[2], 1)));
+          particle_shader_.uniforms.size.set(rendering.size / static_cast<float>(std::max(viewport[2], 1)));
         }
       },
       config_.rendering);

@@ -148,12 +148,12 @@ TEST_F(RaycastPassTest, DepthStateIsRestoredAsItWasAndBlendingLeftOff) {
 
 TEST_F(RaycastPassTest, UniformsKeepSharesOfTheInputsAndTheDensity) {
   march({0.25f, 0.5f, 0.5f}, {0.75f, 0.5f, 0.5f}, INSIDE, OUTSIDE);
-  EXPECT_EQ(pass->shader.front.data.texture, pass->front.storage);
-  EXPECT_EQ(pass->shader.back.data.texture, pass->back.storage);
-  EXPECT_EQ(pass->shader.positions.data.texture, pass->positions.storage);
-  EXPECT_EQ(pass->shader.transfer_function.data.texture, pass->transfer_function.storage);
-  EXPECT_EQ(pass->shader.volume.data.texture, pass->volume.texture);
-  EXPECT_EQ(pass->shader.method.data.data, 2u);
+  EXPECT_EQ(pass->shader.uniforms.front.data.texture, pass->front.storage);
+  EXPECT_EQ(pass->shader.uniforms.back.data.texture, pass->back.storage);
+  EXPECT_EQ(pass->shader.uniforms.positions.data.texture, pass->positions.storage);
+  EXPECT_EQ(pass->shader.uniforms.transfer_function.data.texture, pass->transfer_function.storage);
+  EXPECT_EQ(pass->shader.uniforms.volume.data.texture, pass->volume.texture);
+  EXPECT_EQ(pass->shader.uniforms.method.data.data, 2u);
 }
 
 // The pass holds the last shares of its inputs and of the density texture.

@@ -34,8 +34,8 @@ void SsaoBlurPass::attach(FrameBuffer& frame_buffer) {
 
 void SsaoBlurPass::draw(const DrawContext& context) {
   shader.program.use();
-  shader.is_horizontal.set(is_horizontal);
-  shader.target_texture.set(occlusion.storage);
+  shader.uniforms.is_horizontal.set(is_horizontal);
+  shader.uniforms.target_texture.set(occlusion.storage);
   context.screen_triangle.draw();
 }
 

@@ -51,10 +51,10 @@ void SsaoOcclusionPass::draw(const DrawContext& context) {
   const glm::mat4 projection = context.scene.project_matrix;
   const auto program = shader.write();
   program->program.use();
-  program->positions.set(positions.storage);
-  program->normals.set(normals.storage);
-  program->project_matrix.set(projection);
-  glUniform3fv(program->samples.location, static_cast<GLsizei>(kernel_samples.size()),
+  program->uniforms.positions.set(positions.storage);
+  program->uniforms.normals.set(normals.storage);
+  program->uniforms.project_matrix.set(projection);
+  glUniform3fv(program->uniforms.samples.location, static_cast<GLsizei>(kernel_samples.size()),
                &kernel_samples[0].x);
   context.screen_triangle.draw();
 }

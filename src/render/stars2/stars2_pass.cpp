@@ -50,10 +50,10 @@ void Stars2Pass::draw(const DrawContext& context) {
   const CullFaceGuard cull(CullFace::Front);
   const DepthMaskGuard depth_mask;
   shader.program.use();
-  shader.model_matrix.set(glm::mat4(1.0f));
-  shader.view_project_matrix.set(context.scene.view_project_matrix);
-  shader.nebulas.data.set(nebulas);
-  shader.time.set(context.elapsed.as_secs_f32());
+  shader.uniforms.model_matrix.set(glm::mat4(1.0f));
+  shader.uniforms.view_project_matrix.set(context.scene.view_project_matrix);
+  shader.uniforms.nebulas.data.set(nebulas);
+  shader.uniforms.time.set(context.elapsed.as_secs_f32());
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
   glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));

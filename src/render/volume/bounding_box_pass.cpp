@@ -51,9 +51,9 @@ void VolumeBoundingBoxPass::draw(const DrawContext& context) {
   positions.storage->bind();
   depth.storage->bind();
   shader.program.use();
-  shader.bounding_box_size.set(volume.size);
-  shader.model_matrix.set(volume_model_matrix());
-  shader.view_project_matrix.set(context.scene.view_project_matrix);
+  shader.uniforms.bounding_box_size.set(volume.size);
+  shader.uniforms.model_matrix.set(volume_model_matrix());
+  shader.uniforms.view_project_matrix.set(context.scene.view_project_matrix);
   context.cube.draw();
 }
 
