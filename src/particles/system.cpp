@@ -54,17 +54,14 @@ void zero_slots(std::uint64_t from, std::uint64_t to) {
 
 }  // namespace
 
-ParticleSystem::ParticleSystem(VertexArrayObject vao, std::array<BufferObject<Std430Particle>, 2> particle_buffers,
-                               ParticleRenderShader particle_shader, ParticleComputeShader update_shader,
-                               BufferObject<std::uint32_t> counter, BufferObject<std::uint32_t> inspect,
-                               BufferObject<Std140RawEmitter> emitter_buffer, std::uint64_t capacity)
-    : vao_(std::move(vao)),
-      particle_buffers_(std::move(particle_buffers)),
-      particle_shader_(std::move(particle_shader)),
-      update_shader_(std::move(update_shader)),
-      particle_counter_buffer_(std::move(counter)),
-      particle_counter_inspect_buffer_(std::move(inspect)),
-      emitter_buffer_(std::move(emitter_buffer)),
+ParticleSystem::ParticleSystem(Objects objects, std::uint64_t capacity)
+    : vao_(std::move(objects.vao)),
+      particle_buffers_(std::move(objects.particle_buffers)),
+      particle_shader_(std::move(objects.particle_shader)),
+      update_shader_(std::move(objects.update_shader)),
+      particle_counter_buffer_(std::move(objects.counter)),
+      particle_counter_inspect_buffer_(std::move(objects.inspect)),
+      emitter_buffer_(std::move(objects.emitter_buffer)),
       capacity_(capacity) {}
 
 Result<ParticleSystem> ParticleSystem::create(const Settings& settings) {
@@ -107,9 +104,14 @@ Result<ParticleSystem> ParticleSystem::create(const Settings& settings) {
   vao.unbind();
   for (auto& buffer : particle_buffers) buffer.unbind();
 
-  return ParticleSystem(std::move(vao), std::move(particle_buffers), std::move(particle_shader),
-                        std::move(update_shader), std::move(counter), std::move(inspect),
-                        std::move(emitter_buffer), settings.capacity);
+  return ParticleSystem({.vao = std::move(vao),
+                         .particle_buffers = std::move(particle_buffers),
+                         .particle_shader = std::move(particle_shader),
+                         .update_shader = std::move(update_shader),
+                         .counter = std::move(counter),
+                         .inspect = std::move(inspect),
+                         .emitter_buffer = std::move(emitter_buffer)},
+                        settings.capacity);
 }
 
 ParticleSystem::~ParticleSystem() {
