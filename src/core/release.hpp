@@ -10,7 +10,9 @@
 // container releases its elements front to back, anything else is moved into
 // a temporary that is destroyed at once. A moved-from wrapper owns nothing, so
 // an owner that was moved from releases nothing, and destroying the emptied
-// members afterwards does nothing. Members left out of the list are destroyed
+// members afterwards does nothing. (A type that copies where it would move,
+// with a declared destructor and no moves, keeps what it holds until C++
+// destroys it: give it its moves.) Members left out of the list are destroyed
 // by C++ after the destructor's body, in reverse declaration order.
 
 #include <optional>
