@@ -203,9 +203,9 @@ Moment measure(ShowParticles& show, RenderPipeline& scene_depth, ParticleRenderP
     auto system = show.system().write();
     auto& compute = system->update_shader();
     compute.program.use();
-    compute.view_project_matrix.set(show.manager().read()->current()->view_project_matrix);
-    compute.scene_positions.set(pass.positions.storage);
-    compute.scene_normals.set(pass.normals.storage);
+    compute.uniforms.view_project_matrix.set(show.manager().read()->current()->view_project_matrix);
+    compute.uniforms.scene_positions.set(pass.positions.storage);
+    compute.uniforms.scene_normals.set(pass.normals.storage);
   };
   if (auto advanced = show.advance_to(seconds, frame); !advanced) {
     error = advanced.error().report();

@@ -135,9 +135,9 @@ class SteadyPlume {
     ramp_->set_mag_filter(GL_LINEAR);
     auto& compute = system_->update_shader();
     compute.program.use();
-    compute.view_project_matrix.set(glm::mat4(1.0f));
-    compute.scene_positions.set(positions_);
-    compute.scene_normals.set(normals_);
+    compute.uniforms.view_project_matrix.set(glm::mat4(1.0f));
+    compute.uniforms.scene_positions.set(positions_);
+    compute.uniforms.scene_normals.set(normals_);
     (void)system_->update_config([&](ParticleConfig& config) { config.color_over_lifetime = ramp_; });
 
     const Emitter emitter{{0.0f, 0.0f, 0.0f}, ConeSource{{0.0f, 1.0f, 0.0f}, 0.2f, 0.3f, 0.0f, 0.1f},

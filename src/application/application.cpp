@@ -8,6 +8,7 @@
 #include "application/gl_context_hints.hpp"
 #include "core/fatal.hpp"
 #include "core/log.hpp"
+#include "core/release.hpp"
 
 namespace veltrane {
 
@@ -122,8 +123,7 @@ Application::Application(Application&& other) noexcept
 
 Application::~Application() {
   if (window_ != nullptr) glfwDestroyWindow(window_);
-  glfw_.reset();
-  events_.reset();
+  release_in_order(glfw_, events_);
 }
 
 void Application::handle_events() {

@@ -6,6 +6,7 @@
 #include "buffer/frame_buffer.hpp"
 #include "core/fatal.hpp"
 #include "core/log.hpp"
+#include "core/release.hpp"
 #include "core/shared.hpp"
 #include "gl/gl.hpp"
 #include "main/effect_timeline.hpp"
@@ -63,6 +64,7 @@ std::unique_ptr<BlitAttachmentPass> blit(Attachment attachment, Shared<FrameBuff
 
 }  // namespace
 
+// In the order of creation; released in the reverse order.
 struct Demo::State {
   Shared<SceneManager> scene_manager;
   DensityData density;
@@ -70,6 +72,8 @@ struct Demo::State {
   StarsShader stars;
   Shared<SsaoOcclusionShader> ssao_shader;  // the effect timeline's reference
   std::unique_ptr<RenderPipeline> pipeline;
+
+  ~State() { release_in_order(pipeline, ssao_shader, stars, particles, density, scene_manager); }
 };
 
 Demo::Demo(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -106,7 +110,7 @@ Result<Demo> Demo::assemble_from(const std::string& scene_path) {
   if (!stars_result) fatal("failed to set up the star-field program: " + stars_result.error().report());
   StarsShader stars = *std::move(stars_result);
   stars.program.use();
-  stars.aspect.set(16.0f / 9.0f);
+  stars.uniforms.aspect.set(16.0f / 9.0f);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -178,9 +182,12 @@ Result<Demo> Demo::assemble_from(const std::string& scene_path) {
   VLOG_DEBUG(log(), "Set up rendering pipeline");
 
   particles.begin_frame_loop();
-  return Demo(std::make_unique<State>(State{std::move(scene_manager), std::move(density),
-                                            std::move(particles), std::move(stars),
-                                            std::move(ssao_shader), std::move(pipeline)}));
+  return Demo(std::unique_ptr<State>(new State{.scene_manager = std::move(scene_manager),
+                                                .density = std::move(density),
+                                                .particles = std::move(particles),
+                                                .stars = std::move(stars),
+                                                .ssao_shader = std::move(ssao_shader),
+                                                .pipeline = std::move(pipeline)}));
 }
 
 Result<void> Demo::fixed_step(Duration elapsed) {

@@ -13,6 +13,7 @@
 
 #include "core/fatal.hpp"
 #include "core/log.hpp"
+#include "core/release.hpp"
 #include "core/value_text.hpp"
 #include "render/deferred/geometry_shader.hpp"
 #include "scene/gltf_access.hpp"
@@ -118,13 +119,7 @@ Primitive::Primitive()
       index_buffer(GL_STATIC_DRAW) {}
 
 Primitive::~Primitive() {
-  // Release order: the vertex array, then the buffers in field order (the
-  // members would otherwise go in reverse); moved-from members delete nothing.
-  { const VertexArrayObject gone = std::move(vao); }
-  { const auto gone = std::move(position_buffer); }
-  { const auto gone = std::move(normal_buffer); }
-  { const auto gone = std::move(uv_buffer); }
-  { const auto gone = std::move(index_buffer); }
+  release_in_order(vao, position_buffer, normal_buffer, uv_buffer, index_buffer, material);
 }
 
 std::uint64_t Primitive::gltf_upload_bytes(const tinygltf::Primitive& primitive, const tinygltf::Model& model) {

@@ -61,7 +61,8 @@ struct Primitive {
   Primitive();
   Primitive(Primitive&&) = default;
   Primitive& operator=(Primitive&&) = default;
-  // The vertex array goes first, then the buffers in field order.
+  // The vertex array goes first, then the buffers in field order, then the
+  // material.
   ~Primitive();
 
   // Builds the primitive from the document (accessors, views and buffers all

@@ -1,6 +1,6 @@
 #include "mesh/screen_triangle.hpp"
 
-#include "buffer/release.hpp"
+#include "core/release.hpp"
 #include "core/log.hpp"
 
 namespace veltrane {
@@ -39,9 +39,7 @@ ScreenTriangle::ScreenTriangle() : position_buffer_(make_position_buffer()), ind
 }
 
 ScreenTriangle::~ScreenTriangle() {
-  release_now(vao_);
-  release_now(position_buffer_);
-  release_now(index_buffer_);
+  release_in_order(vao_, position_buffer_, index_buffer_);
 }
 
 void ScreenTriangle::draw() const {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "buffer/release.hpp"
+#include "core/release.hpp"
 #include "core/log.hpp"
 
 namespace veltrane {
@@ -89,11 +89,7 @@ SimpleMesh SimpleMesh::cube() {
 }
 
 SimpleMesh::~SimpleMesh() {
-  release_now(vao_);
-  release_now(position_buffer_);
-  release_now(normal_buffer_);
-  release_now(index_buffer_);
-  release_now(uv_buffer_);
+  release_in_order(name_, vao_, position_buffer_, normal_buffer_, index_buffer_, uv_buffer_);
 }
 
 void SimpleMesh::draw() const {

@@ -1,6 +1,5 @@
 #include "particles/compute_shader.hpp"
 
-#include "buffer/release.hpp"
 #include "glsl/particle_compute_comp.hpp"
 #include "shader/uniform_loader.hpp"
 
@@ -22,26 +21,13 @@ Result<ParticleComputeShader> ParticleComputeShader::create(std::string_view sou
   auto color_over_lifetime = VEL_TRY(loader.texture("colorOverLifetime"));
   auto last_count = VEL_TRY(loader.uniform<std::uint32_t>("lastCount"));
   auto enable_collisions = VEL_TRY(loader.uniform<bool>("enableCollision"));
-  return ParticleComputeShader(std::move(program),          std::move(delta_time),
-                               std::move(scene_positions),  std::move(scene_normals),
-                               std::move(view_project_matrix), std::move(color_over_lifetime),
-                               std::move(last_count),       std::move(enable_collisions));
+  return ParticleComputeShader(std::move(program), {.delta_time = std::move(delta_time),
+                                                     .scene_positions = std::move(scene_positions),
+                                                     .scene_normals = std::move(scene_normals),
+                                                     .view_project_matrix = std::move(view_project_matrix),
+                                                     .color_over_lifetime = std::move(color_over_lifetime),
+                                                     .last_count = std::move(last_count),
+                                                     .enable_collisions = std::move(enable_collisions)});
 }
-
-ParticleComputeShader::ParticleComputeShader(ShaderProgram program, FloatUniform delta_time,
-                                             TextureUniform scene_positions, TextureUniform scene_normals,
-                                             Mat4Uniform view_project_matrix,
-                                             TextureUniform color_over_lifetime, UintUniform last_count,
-                                             BoolUniform enable_collisions)
-    : program(std::move(program)),
-      delta_time(std::move(delta_time)),
-      scene_positions(std::move(scene_positions)),
-      scene_normals(std::move(scene_normals)),
-      view_project_matrix(std::move(view_project_matrix)),
-      color_over_lifetime(std::move(color_over_lifetime)),
-      last_count(std::move(last_count)),
-      enable_collisions(std::move(enable_collisions)) {}
-
-ParticleComputeShader::~ParticleComputeShader() { release_now(program); }
 
 }  // namespace veltrane::particles

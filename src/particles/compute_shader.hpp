@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/error.hpp"
+#include "shader/loaded_program.hpp"
 #include "shader/primitive_uniform.hpp"
 #include "shader/program.hpp"
 #include "shader/texture_uniform.hpp"
@@ -15,9 +16,7 @@ namespace veltrane::particles {
 // cover the particles.
 inline constexpr std::uint64_t WORK_GROUP_SIZE = 64;
 
-// The simulation program "particle compute" and the uniforms the host drives.
-struct ParticleComputeShader {
-  ShaderProgram program;
+struct ParticleComputeUniforms {
   FloatUniform delta_time;            // timeDelta
   TextureUniform scene_positions;     // scenePositions
   TextureUniform scene_normals;       // sceneNormals
@@ -25,19 +24,15 @@ struct ParticleComputeShader {
   TextureUniform color_over_lifetime; // colorOverLifetime
   UintUniform last_count;             // lastCount
   BoolUniform enable_collisions;      // enableCollision
+};
+
+// The simulation program "particle compute" and the uniforms the host drives.
+struct ParticleComputeShader : LoadedProgram<ParticleComputeUniforms> {
+  using LoadedProgram::LoadedProgram;
 
   // Builds the program from the embedded source, or from `source`.
   static Result<ParticleComputeShader> create(std::string_view source);
   static Result<ParticleComputeShader> create();
-
-  ParticleComputeShader(ShaderProgram program, FloatUniform delta_time, TextureUniform scene_positions,
-                        TextureUniform scene_normals, Mat4Uniform view_project_matrix,
-                        TextureUniform color_over_lifetime, UintUniform last_count,
-                        BoolUniform enable_collisions);
-  ParticleComputeShader(ParticleComputeShader&&) noexcept = default;
-  ParticleComputeShader& operator=(ParticleComputeShader&&) noexcept = default;
-  // The program goes before the textures the samplers share.
-  ~ParticleComputeShader();
 };
 
 }  // namespace veltrane::particles

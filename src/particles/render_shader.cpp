@@ -1,6 +1,5 @@
 #include "particles/render_shader.hpp"
 
-#include "buffer/release.hpp"
 #include "glsl/particle_render_frag.hpp"
 #include "glsl/particle_render_geom.hpp"
 #include "glsl/particle_render_vert.hpp"
@@ -23,20 +22,11 @@ Result<ParticleRenderShader> ParticleRenderShader::create() {
   auto size = VEL_TRY(loader.uniform<float>("size"));
   auto aspect = VEL_TRY(loader.uniform<float>("aspect"));
   auto particle_type = VEL_TRY(loader.uniform<std::uint32_t>("particleType"));
-  return ParticleRenderShader(std::move(program), std::move(view_project_matrix), std::move(billboard_texture),
-                              std::move(particle_type), std::move(size), std::move(aspect));
+  return ParticleRenderShader(std::move(program), {.view_project_matrix = std::move(view_project_matrix),
+                                                    .billboard_texture = std::move(billboard_texture),
+                                                    .particle_type = std::move(particle_type),
+                                                    .size = std::move(size),
+                                                    .aspect = std::move(aspect)});
 }
-
-ParticleRenderShader::ParticleRenderShader(ShaderProgram program, Mat4Uniform view_project_matrix,
-                                           TextureUniform billboard_texture, UintUniform particle_type,
-                                           FloatUniform size, FloatUniform aspect)
-    : program(std::move(program)),
-      view_project_matrix(std::move(view_project_matrix)),
-      billboard_texture(std::move(billboard_texture)),
-      particle_type(std::move(particle_type)),
-      size(std::move(size)),
-      aspect(std::move(aspect)) {}
-
-ParticleRenderShader::~ParticleRenderShader() { release_now(program); }
 
 }  // namespace veltrane::particles

@@ -4,6 +4,7 @@
 
 #include "core/duration.hpp"
 #include "core/error.hpp"
+#include "core/release.hpp"
 #include "core/shared.hpp"
 #include "particles/plume.hpp"
 #include "particles/system.hpp"
@@ -27,6 +28,11 @@ class ParticleScript {
   // ramp, creates the system and configures it for billboards.
   static Result<ParticleScript> start(const Scene& scene,
                                       const ParticleSystem::Settings& settings = ParticleSystem::Settings{});
+
+  ParticleScript(ParticleScript&&) noexcept = default;
+  ParticleScript& operator=(ParticleScript&&) = delete;
+  // Releases the system's share, then the plumes.
+  ~ParticleScript() { release_in_order(system_, rocket_plumes_); }
 
   // The system, for the particle render pass's share.
   const Shared<ParticleSystem>& system() const { return system_; }

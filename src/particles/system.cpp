@@ -7,8 +7,8 @@
 #include <optional>
 #include <type_traits>
 
-#include "buffer/release.hpp"
 #include "core/random.hpp"
+#include "core/release.hpp"
 #include "gl/gl.hpp"
 #include "particles/emission.hpp"
 #include "particles/point_size_guard.hpp"
@@ -52,17 +52,14 @@ void zero_slots(std::uint64_t from, std::uint64_t to) {
 
 }  // namespace
 
-ParticleSystem::ParticleSystem(VertexArrayObject vao, std::array<BufferObject<Std430Particle>, 2> particle_buffers,
-                               ParticleRenderShader particle_shader, ParticleComputeShader update_shader,
-                               BufferObject<std::uint32_t> counter, BufferObject<std::uint32_t> inspect,
-                               BufferObject<Std140RawEmitter> emitter_buffer, std::uint64_t capacity)
-    : vao_(std::move(vao)),
-      particle_buffers_(std::move(particle_buffers)),
-      particle_shader_(std::move(particle_shader)),
-      update_shader_(std::move(update_shader)),
-      particle_counter_buffer_(std::move(counter)),
-      particle_counter_inspect_buffer_(std::move(inspect)),
-      emitter_buffer_(std::move(emitter_buffer)),
+ParticleSystem::ParticleSystem(Objects objects, std::uint64_t capacity)
+    : vao_(std::move(objects.vao)),
+      particle_buffers_(std::move(objects.particle_buffers)),
+      particle_shader_(std::move(objects.particle_shader)),
+      update_shader_(std::move(objects.update_shader)),
+      particle_counter_buffer_(std::move(objects.counter)),
+      particle_counter_inspect_buffer_(std::move(objects.inspect)),
+      emitter_buffer_(std::move(objects.emitter_buffer)),
       capacity_(capacity) {}
 
 Result<ParticleSystem> ParticleSystem::create(const Settings& settings) {
@@ -105,22 +102,20 @@ Result<ParticleSystem> ParticleSystem::create(const Settings& settings) {
   vao.unbind();
   for (auto& buffer : particle_buffers) buffer.unbind();
 
-  return ParticleSystem(std::move(vao), std::move(particle_buffers), std::move(particle_shader),
-                        std::move(update_shader), std::move(counter), std::move(inspect),
-                        std::move(emitter_buffer), settings.capacity);
+  return ParticleSystem({.vao = std::move(vao),
+                         .particle_buffers = std::move(particle_buffers),
+                         .particle_shader = std::move(particle_shader),
+                         .update_shader = std::move(update_shader),
+                         .counter = std::move(counter),
+                         .inspect = std::move(inspect),
+                         .emitter_buffer = std::move(emitter_buffer)},
+                        settings.capacity);
 }
 
 ParticleSystem::~ParticleSystem() {
-  release_now(vao_);
-  release_now(particle_buffers_[0]);
-  release_now(particle_buffers_[1]);
-  release_now(particle_shader_);
-  release_now(update_shader_);
-  release_now(particle_counter_buffer_);
-  release_now(particle_counter_inspect_buffer_);
-  release_now(emitter_buffer_);
-  emitters_.clear();
-  config_ = {};
+  release_in_order(vao_, particle_buffers_, particle_shader_, update_shader_, particle_counter_buffer_,
+                   particle_counter_inspect_buffer_, emitter_buffer_, emitters_, config_.rendering,
+                   config_.color_over_lifetime);
 }
 
 Result<void> ParticleSystem::upload_emitters() {
@@ -140,7 +135,7 @@ Result<void> ParticleSystem::upload_emitters() {
 
 void ParticleSystem::upload_collision_switch() {
   update_shader_.program.use();
-  update_shader_.enable_collisions.set(config_.can_collide);
+  update_shader_.uniforms.enable_collisions.set(config_.can_collide);
 }
 
 Result<void> ParticleSystem::update(Duration step) {
@@ -176,10 +171,10 @@ Result<void> ParticleSystem::update(Duration step) {
 
   vao_.bind();
   update_shader_.program.use();
-  update_shader_.delta_time.set(dt);
+  update_shader_.uniforms.delta_time.set(dt);
   if (config_.color_over_lifetime) config_.color_over_lifetime->bind();
-  update_shader_.color_over_lifetime.set(config_.color_over_lifetime);
-  update_shader_.last_count.set(static_cast<std::uint32_t>(particle_count_));
+  update_shader_.uniforms.color_over_lifetime.set(config_.color_over_lifetime);
+  update_shader_.uniforms.last_count.set(static_cast<std::uint32_t>(particle_count_));
 
   new_buffer.bind();
   old_buffer.bind();
@@ -265,18 +260,18 @@ void ParticleSystem::render() {
       [&](auto& rendering) {
         using R = std::decay_t<decltype(rendering)>;
         if constexpr (std::is_same_v<R, BillboardRendering>) {
-          particle_shader_.particle_type.set(PARTICLE_TYPE_BILLBOARD);
-          particle_shader_.size.set(rendering.size);
-          particle_shader_.billboard_texture.set(rendering.texture);
+          particle_shader_.uniforms.particle_type.set(PARTICLE_TYPE_BILLBOARD);
+          particle_shader_.uniforms.size.set(rendering.size);
+          particle_shader_.uniforms.billboard_texture.set(rendering.texture);
           if (rendering.texture) rendering.texture->bind();
         } else {
-          particle_shader_.particle_type.set(PARTICLE_TYPE_POINT);
+          particle_shader_.uniforms.particle_type.set(PARTICLE_TYPE_POINT);
           point_size.emplace(rendering.size);
           // The geometry stage draws points as squares; it takes their
           // half-width in normalised device units.
           GLint viewport[4] = {0, 0, 1, 1};
           glGetIntegerv(GL_VIEWPORT, viewport);
-          particle_shader_.size.set(rendering.size / static_cast<float>(std::max(viewport[2], 1)));
+          particle_shader_.uniforms.size.set(rendering.size / static_cast<float>(std::max(viewport[2], 1)));
         }
       },
       config_.rendering);

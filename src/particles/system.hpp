@@ -87,10 +87,18 @@ class ParticleSystem {
   const ParticleRenderShader& particle_shader() const { return particle_shader_; }
 
  private:
-  ParticleSystem(VertexArrayObject vao, std::array<BufferObject<Std430Particle>, 2> particle_buffers,
-                 ParticleRenderShader particle_shader, ParticleComputeShader update_shader,
-                 BufferObject<std::uint32_t> counter, BufferObject<std::uint32_t> inspect,
-                 BufferObject<Std140RawEmitter> emitter_buffer, std::uint64_t capacity);
+  // What create() builds, handed over by name: the counter and the inspect
+  // buffer are of one type.
+  struct Objects {
+    VertexArrayObject vao;
+    std::array<BufferObject<Std430Particle>, 2> particle_buffers;
+    ParticleRenderShader particle_shader;
+    ParticleComputeShader update_shader;
+    BufferObject<std::uint32_t> counter;
+    BufferObject<std::uint32_t> inspect;
+    BufferObject<Std140RawEmitter> emitter_buffer;
+  };
+  ParticleSystem(Objects objects, std::uint64_t capacity);
 
   Result<void> upload_emitters();
   void upload_collision_switch();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/release.hpp"
 #include "core/value_text.hpp"
 #include "gl/gl.hpp"
 
@@ -35,10 +36,7 @@ BlitAttachmentPass::BlitAttachmentPass(Attachment attachment, Shared<FrameBuffer
       target_storage(std::move(target_storage)) {}
 
 BlitAttachmentPass::~BlitAttachmentPass() {
-  { const auto released = std::move(source_buffer); }
-  { const auto released = std::move(target_buffer); }
-  source_storage.reset();
-  target_storage.reset();
+  release_in_order(source_buffer, target_buffer, source_storage, target_storage);
 }
 
 std::string BlitAttachmentPass::to_string() const {

@@ -34,12 +34,9 @@ std::string PipelineStep::text() const {
 }
 
 RenderPipeline::RenderPipeline(Shared<SceneManager> scene_manager)
-    : scene_manager_(std::move(scene_manager)), screen_triangle_(std::in_place), cube_(SimpleMesh::cube()) {}
+    : scene_manager_(std::move(scene_manager)), cube_(SimpleMesh::cube()) {}
 
-RenderPipeline::~RenderPipeline() {
-  while (!steps_.empty()) steps_.pop_front();
-  screen_triangle_.reset();
-}
+RenderPipeline::~RenderPipeline() { release_in_order(steps_, screen_triangle_, cube_, scene_manager_); }
 
 Shared<FrameBuffer> RenderPipeline::add_pass(std::unique_ptr<PipelinePass> pass) {
   return add_pass_with_frame_buffer(std::move(pass), Shared<FrameBuffer>::make());
@@ -144,7 +141,7 @@ void RenderPipeline::draw(Duration elapsed, Duration frame_time) {
                         scene_manager->current_scene, scene_manager->scenes.size(), pass.name()));
     const DrawContext context{
         .scene = *scene,
-        .screen_triangle = *screen_triangle_,
+        .screen_triangle = screen_triangle_,
         .cube = cube_,
         .elapsed = elapsed,
         .frame_time = frame_time,

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -15,6 +14,7 @@
 #include "buffer/frame_buffer.hpp"
 #include "core/duration.hpp"
 #include "core/error.hpp"
+#include "core/release.hpp"
 #include "core/shared.hpp"
 #include "mesh/screen_triangle.hpp"
 #include "mesh/simple.hpp"
@@ -39,7 +39,7 @@ struct PipelineStep {
     Pass(Pass&&) = default;
     Pass& operator=(Pass&&) = default;
     // The pass may still use the frame buffer while it goes.
-    ~Pass() { pass.reset(); }
+    ~Pass() { release_in_order(pass, frame_buffer); }
 
     bool reattach = false;  // set by prepare only
     std::unique_ptr<PipelinePass> pass;
@@ -85,7 +85,7 @@ class RenderPipeline {
 
  private:
   Shared<SceneManager> scene_manager_;
-  std::optional<ScreenTriangle> screen_triangle_;  // optional only to release it before the cube
+  ScreenTriangle screen_triangle_;
   SimpleMesh cube_;
   std::deque<PipelineStep> steps_;
 };

@@ -82,8 +82,8 @@ void Scene::update(Duration dt) {
 
 void Scene::draw(DeferredPbrGeometryShader& shader, const DrawContext& context) const {
   shader.program.use();
-  shader.view_matrix.set(view_matrix);
-  shader.project_matrix.set(project_matrix);
+  shader.uniforms.view_matrix.set(view_matrix);
+  shader.uniforms.project_matrix.set(project_matrix);
   for (const auto& object : objects) object.read()->draw(shader, context);
 }
 

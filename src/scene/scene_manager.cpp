@@ -6,6 +6,7 @@
 
 #include "core/fatal.hpp"
 #include "core/log.hpp"
+#include "core/release.hpp"
 #include "core/value_text.hpp"
 #include "gl/loader.hpp"
 #include "scene/animation_import.hpp"
@@ -67,14 +68,8 @@ std::shared_ptr<Texture> make_texture(const tinygltf::Model& model, std::size_t 
 }  // namespace
 
 SceneManager::~SceneManager() {
-  textures.clear();
-  materials.clear();
-  meshes.clear();
-  scenes.clear();
-  cameras.clear();
-  position_animators.clear();
-  rotation_animators.clear();
-  scale_animators.clear();
+  release_in_order(textures, materials, meshes, scenes, cameras, position_animators, rotation_animators,
+                   scale_animators);
 }
 
 Scene* SceneManager::current() { return current_scene < scenes.size() ? &scenes[current_scene] : nullptr; }

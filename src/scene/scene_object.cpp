@@ -213,7 +213,7 @@ glm::mat4 SceneObject::global_transform() const {
 
 void SceneObject::draw(DeferredPbrGeometryShader& shader, const DrawContext& context) const {
   if (render_pass_draws(render_pass, context.kind) && mesh) {
-    shader.model_matrix.set(global_transform());
+    shader.uniforms.model_matrix.set(global_transform());
     mesh->draw(shader);
   }
   for (const auto& child : children) child.read()->draw(shader, context);

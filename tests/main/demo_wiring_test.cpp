@@ -197,7 +197,7 @@ TEST_F(DemoWiring, AFixedStepRunsItsPartsInOrder) {
   const auto& system = *script.system().read();
   const GLuint occlusion_program = shader.program.handle();
   const GLuint compute_program = system.update_shader().program.handle();
-  const GLint collisions = system.update_shader().enable_collisions.data.uniform.location;
+  const GLint collisions = system.update_shader().uniforms.enable_collisions.data.uniform.location;
   const glm::vec3 plume_before(script.rocket_plumes()[0].read()->global_transform()[3]);
 
   testing::GlCallRecorder recorder;
@@ -233,8 +233,8 @@ TEST_F(DemoWiring, AFixedStepRunsItsPartsInOrder) {
   EXPECT_GT(script.system().read()->particle_count(), 0u);
 
   float radius = 0, bias = 0;
-  glGetUniformfv(occlusion_program, shader.radius.data.uniform.location, &radius);
-  glGetUniformfv(occlusion_program, shader.bias.data.uniform.location, &bias);
+  glGetUniformfv(occlusion_program, shader.uniforms.radius.data.uniform.location, &radius);
+  glGetUniformfv(occlusion_program, shader.uniforms.bias.data.uniform.location, &bias);
   EXPECT_EQ(radius, 4.0f / 15.0f);
   EXPECT_EQ(bias, 0.25f / 15.0f);
 }

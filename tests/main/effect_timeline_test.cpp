@@ -42,7 +42,7 @@ TEST_F(EffectTimeline, SetsAFifteenthOfBothFrom33SecondsOn) {
               (std::vector<std::string>{"glUseProgram", "glUniform1f", "glUniform1f"}));
     EXPECT_EQ(program_value("radius"), 0.26666668f);
     EXPECT_EQ(program_value("bias"), 0.016666668f);
-    EXPECT_EQ(shader->read()->radius.data.data, 0.26666668f);
+    EXPECT_EQ(shader->read()->uniforms.radius.data.data, 0.26666668f);
   }
 }
 

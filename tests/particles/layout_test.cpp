@@ -125,8 +125,8 @@ TEST_F(ComputeLayout, EmitterMembersSitWhereTheHostRecordHasThem) {
 }
 
 TEST_F(ComputeLayout, UniformsStartWithTheSourceInitialValues) {
-  EXPECT_EQ(shader->last_count.data.data, 0u);
-  EXPECT_FALSE(shader->enable_collisions.data.data);
+  EXPECT_EQ(shader->uniforms.last_count.data.data, 0u);
+  EXPECT_FALSE(shader->uniforms.enable_collisions.data.data);
 }
 
 }  // namespace

@@ -53,8 +53,8 @@ class ParticleRenderTest : public ParticleSystemTest {
 
     auto& shader = system->particle_shader();
     shader.program.use();
-    shader.view_project_matrix.set(glm::mat4(1.0f));
-    shader.aspect.set(2.0f);
+    shader.uniforms.view_project_matrix.set(glm::mat4(1.0f));
+    shader.uniforms.aspect.set(2.0f);
   }
   void TearDown() override {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -146,7 +146,7 @@ TEST_F(ParticleRenderTest, SpriteFadesTheQuadTowardsItsCorners) {
 TEST_F(ParticleRenderTest, PointIsASquareOfSizePixels) {
   auto& shader = system->particle_shader();
   shader.program.use();
-  shader.aspect.set(1.0f);  // that of the square frame buffer, as resize sets it
+  shader.uniforms.aspect.set(1.0f);  // that of the square frame buffer, as resize sets it
   use_rendering(PointRendering{4.0f});
   system->render();
   EXPECT_EQ(covered_box(), (std::array<int, 4>{14, 14, 18, 18}));
@@ -205,7 +205,7 @@ TEST_P(OffView, QuadsWhollyOutsideTheViewAreNotEmitted) {
   const OffViewCase& c = GetParam();
   auto& shader = system->particle_shader();
   shader.program.use();
-  shader.view_project_matrix.set(glm::translate(glm::mat4(1.0f), c.shift));
+  shader.uniforms.view_project_matrix.set(glm::translate(glm::mat4(1.0f), c.shift));
   use_rendering(BillboardRendering{0.25f, nullptr});
   GLuint query = 0;
   glGenQueries(1, &query);

@@ -29,9 +29,10 @@ const std::unordered_map<std::string_view, std::string_view>& signatures() {
 }
 
 GlCall decode(const char* name, int len_args, va_list args) {
-  GlCall call{name, {}};
+  GlCall call{name, {}, {}};
   const auto it = signatures().find(name);
   if (it != signatures().end() && static_cast<int>(it->second.size()) == len_args) {
+    const void* last_pointer = nullptr;
     for (char kind : it->second) {
       switch (kind) {
         case 'u': call.args.push_back(va_arg(args, unsigned int)); break;
@@ -39,7 +40,18 @@ GlCall decode(const char* name, int len_args, va_list args) {
         case 'l': call.args.push_back(static_cast<double>(va_arg(args, long long))); break;
         case 'f': call.args.push_back(va_arg(args, double)); break;
         default:
-          call.args.push_back(static_cast<double>(reinterpret_cast<std::uintptr_t>(va_arg(args, void*))));
+          last_pointer = va_arg(args, void*);
+          call.args.push_back(static_cast<double>(reinterpret_cast<std::uintptr_t>(last_pointer)));
+      }
+    }
+    // glDeleteProgram(name) and glDeleteShader(name), or glDeleteTextures(n,
+    // names) and the like: the array may be gone once the call returns.
+    if (call.name.starts_with("glDelete")) {
+      if (it->second == "u") {
+        call.deleted.push_back(static_cast<GLuint>(call.args[0]));
+      } else if (it->second == "ip" && last_pointer != nullptr) {
+        const auto* names = static_cast<const GLuint*>(last_pointer);
+        call.deleted.assign(names, names + std::max(static_cast<int>(call.args[0]), 0));
       }
     }
   }
@@ -99,6 +111,12 @@ std::vector<GlCall> GlCallRecorder::named(std::string_view name) const {
   std::vector<GlCall> out;
   for (const auto& call : recorded)
     if (call.name == name) out.push_back(call);
+  return out;
+}
+std::vector<std::pair<std::string, GLuint>> GlCallRecorder::deletions() const {
+  std::vector<std::pair<std::string, GLuint>> out;
+  for (const auto& call : recorded)
+    for (GLuint name : call.deleted) out.emplace_back(call.name, name);
   return out;
 }
 void GlCallRecorder::clear() { recorded.clear(); }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "gl/gl.hpp"
@@ -20,6 +21,9 @@ namespace veltrane::testing {
 struct GlCall {
   std::string name;
   std::vector<double> args;
+  // For a glDelete* call, the object names it deletes: its one name argument,
+  // or the names its array held when the call was made.
+  std::vector<GLuint> deleted;
 };
 
 struct GlErrorRecord {
@@ -40,6 +44,9 @@ class GlCallRecorder {
   std::vector<std::string> names() const;
   // The recorded calls with this name, in order.
   std::vector<GlCall> named(std::string_view name) const;
+  // Every object name a recorded glDelete* call deleted, with the call's name,
+  // in order.
+  std::vector<std::pair<std::string, GLuint>> deletions() const;
   void clear();
 };
 

@@ -61,9 +61,9 @@ class ParticleSystemTest : public veltrane::testing::GlTest {
                  const glm::mat4& view_project = glm::mat4(1.0f)) {
     auto& shader = system->update_shader();
     shader.program.use();
-    shader.view_project_matrix.set(view_project);
-    shader.scene_positions.set(std::move(positions));
-    shader.scene_normals.set(std::move(normals));
+    shader.uniforms.view_project_matrix.set(view_project);
+    shader.uniforms.scene_positions.set(std::move(positions));
+    shader.uniforms.scene_normals.set(std::move(normals));
   }
 
   void set_emitter(const Emitter& emitter) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "buffer/frame_buffer.hpp"
+#include "core/release.hpp"
 #include "gl/gl.hpp"
 #include "scene/scene.hpp"
 
@@ -60,8 +61,8 @@ DeferredPbrGeometryPass::DeferredPbrGeometryPass(std::vector<Texture> layers, Re
 }
 
 DeferredPbrGeometryPass::~DeferredPbrGeometryPass() {
-  for (const auto& format : LAYER_FORMATS) (this->*format.layer).storage.reset();
-  depth.storage.reset();
+  release_in_order(world_positions, view_positions, world_normals, view_normals, albedo, ao_roughness_metalness,
+                   depth, shader);
 }
 
 std::string DeferredPbrGeometryPass::to_string() const {

@@ -25,29 +25,35 @@ Result<DeferredPbrGeometryShader> DeferredPbrGeometryShader::create() {
   auto roughness = VEL_TRY(loader.uniform<float>("roughness"));
   auto metalness = VEL_TRY(loader.uniform<float>("metalness"));
   auto metalness_roughness_texture = VEL_TRY(loader.texture("metalnessRoughnessTexture"));
-  return DeferredPbrGeometryShader{std::move(view_matrix),    std::move(project_matrix),
-                                   std::move(model_matrix),   std::move(albedo),
-                                   std::move(albedo_texture), std::move(ao),
-                                   std::move(roughness),      std::move(metalness),
-                                   std::move(metalness_roughness_texture), std::move(program)};
+  return DeferredPbrGeometryShader(std::move(program),
+                                   {.view_matrix = std::move(view_matrix),
+                                    .project_matrix = std::move(project_matrix),
+                                    .model_matrix = std::move(model_matrix),
+                                    .albedo = std::move(albedo),
+                                    .albedo_texture = std::move(albedo_texture),
+                                    .ao = std::move(ao),
+                                    .roughness = std::move(roughness),
+                                    .metalness = std::move(metalness),
+                                    .metalness_roughness_texture = std::move(metalness_roughness_texture)});
 }
 
 void DeferredPbrGeometryShader::set_material(const PbrMaterial& material) {
-  albedo.set(material.albedo);
-  albedo_texture.set(material.albedo_texture);
-  ao.set(material.ao);
-  roughness.set(material.roughness);
-  metalness.set(material.metalness);
-  metalness_roughness_texture.set(material.metalness_roughness_texture);
+  uniforms.albedo.set(material.albedo);
+  uniforms.albedo_texture.set(material.albedo_texture);
+  uniforms.ao.set(material.ao);
+  uniforms.roughness.set(material.roughness);
+  uniforms.metalness.set(material.metalness);
+  uniforms.metalness_roughness_texture.set(material.metalness_roughness_texture);
 }
 
 std::string DeferredPbrGeometryShader::to_string() const {
   return fmt::format(
       "DeferredPbrGeometryShader {{ program: {}, view_matrix: {}, project_matrix: {}, model_matrix: {}, "
       "albedo: {}, albedo_texture: {}, ao: {}, roughness: {}, metalness: {}, metalness_roughness_texture: {} }}",
-      program.to_string(), view_matrix.to_string(), project_matrix.to_string(), model_matrix.to_string(),
-      albedo.to_string(), albedo_texture.to_string(), ao.to_string(), roughness.to_string(),
-      metalness.to_string(), metalness_roughness_texture.to_string());
+      program.to_string(), uniforms.view_matrix.to_string(), uniforms.project_matrix.to_string(),
+      uniforms.model_matrix.to_string(), uniforms.albedo.to_string(), uniforms.albedo_texture.to_string(),
+      uniforms.ao.to_string(), uniforms.roughness.to_string(), uniforms.metalness.to_string(),
+      uniforms.metalness_roughness_texture.to_string());
 }
 
 }  // namespace veltrane

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/error.hpp"
+#include "shader/loaded_program.hpp"
 #include "shader/primitive_uniform.hpp"
 #include "shader/program.hpp"
 #include "shader/texture_uniform.hpp"
@@ -11,10 +12,7 @@ namespace veltrane {
 
 struct PbrMaterial;
 
-// The "deferred pbr geometry" program, through which the scene draws itself
-// into the G-buffer: the scene sets the camera matrices, each object its model
-// matrix and each primitive its material.
-struct DeferredPbrGeometryShader {
+struct DeferredPbrGeometryUniforms {
   Mat4Uniform view_matrix;
   Mat4Uniform project_matrix;
   Mat4Uniform model_matrix;
@@ -24,9 +22,13 @@ struct DeferredPbrGeometryShader {
   FloatUniform roughness;
   FloatUniform metalness;
   TextureUniform metalness_roughness_texture;
-  // Last, so that the program is deleted before the samplers release their
-  // textures.
-  ShaderProgram program;
+};
+
+// The "deferred pbr geometry" program, through which the scene draws itself
+// into the G-buffer: the scene sets the camera matrices, each object its model
+// matrix and each primitive its material.
+struct DeferredPbrGeometryShader : LoadedProgram<DeferredPbrGeometryUniforms> {
+  using LoadedProgram::LoadedProgram;
 
   static Result<DeferredPbrGeometryShader> create();
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/release.hpp"
 #include "mesh/screen_triangle.hpp"
 #include "render/screen_texture.hpp"
 #include "scene/scene.hpp"
@@ -18,8 +19,7 @@ DeferredPbrLightingPass::DeferredPbrLightingPass(std::shared_ptr<Texture> color,
     : color{std::move(color)}, shader(std::move(shader)) {}
 
 DeferredPbrLightingPass::~DeferredPbrLightingPass() {
-  for (auto* input : {&positions, &normals, &albedo, &ao_roughness_metalness, &ssao}) input->storage.reset();
-  color.storage.reset();
+  release_in_order(positions, normals, albedo, ao_roughness_metalness, ssao, color, shader);
 }
 
 std::string DeferredPbrLightingPass::to_string() const {
@@ -41,15 +41,15 @@ void DeferredPbrLightingPass::attach(FrameBuffer& frame_buffer) {
 void DeferredPbrLightingPass::draw(const DrawContext& context) {
   const Scene& scene = context.scene;
   shader.program.use();
-  shader.eye_position.set(scene.eye_position);
-  shader.position_texture.set(positions.storage);
-  shader.normal_texture.set(normals.storage);
-  shader.albedo_texture.set(albedo.storage);
-  shader.ao_roughness_metalness_texture.set(ao_roughness_metalness.storage);
-  shader.ssao_texture.set(ssao.storage);
-  shader.directional_lights.set(scene.directional_lights);
-  shader.point_lights.set(scene.point_lights);
-  shader.spot_lights.set(scene.spot_lights);
+  shader.uniforms.eye_position.set(scene.eye_position);
+  shader.uniforms.position_texture.set(positions.storage);
+  shader.uniforms.normal_texture.set(normals.storage);
+  shader.uniforms.albedo_texture.set(albedo.storage);
+  shader.uniforms.ao_roughness_metalness_texture.set(ao_roughness_metalness.storage);
+  shader.uniforms.ssao_texture.set(ssao.storage);
+  shader.uniforms.directional_lights.set(scene.directional_lights);
+  shader.uniforms.point_lights.set(scene.point_lights);
+  shader.uniforms.spot_lights.set(scene.spot_lights);
   context.screen_triangle.draw();
 }
 

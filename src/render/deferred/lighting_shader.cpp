@@ -23,16 +23,16 @@ Result<DeferredPbrLightingShader> DeferredPbrLightingShader::create() {
   auto albedo_texture = VEL_TRY(loader.texture("albedoTexture"));
   auto ao_roughness_metalness_texture = VEL_TRY(loader.texture("aoRoughnessMetalnessTexture"));
   auto ssao_texture = VEL_TRY(loader.texture("ssaoTexture"));
-  return DeferredPbrLightingShader{std::move(eye_position),
-                                   std::move(point_lights),
-                                   std::move(directional_lights),
-                                   std::move(spot_lights),
-                                   std::move(position_texture),
-                                   std::move(normal_texture),
-                                   std::move(albedo_texture),
-                                   std::move(ao_roughness_metalness_texture),
-                                   std::move(ssao_texture),
-                                   std::move(program)};
+  return DeferredPbrLightingShader(std::move(program),
+                                   {.eye_position = std::move(eye_position),
+                                    .point_lights = std::move(point_lights),
+                                    .directional_lights = std::move(directional_lights),
+                                    .spot_lights = std::move(spot_lights),
+                                    .position_texture = std::move(position_texture),
+                                    .normal_texture = std::move(normal_texture),
+                                    .albedo_texture = std::move(albedo_texture),
+                                    .ao_roughness_metalness_texture = std::move(ao_roughness_metalness_texture),
+                                    .ssao_texture = std::move(ssao_texture)});
 }
 
 std::string DeferredPbrLightingShader::to_string() const {
@@ -40,9 +40,11 @@ std::string DeferredPbrLightingShader::to_string() const {
       "DeferredPbrLightingShader {{ program: {}, eye_position: {}, point_lights: {}, directional_lights: {}, "
       "spot_lights: {}, position_texture: {}, normal_texture: {}, albedo_texture: {}, "
       "ao_roughness_metalness_texture: {}, ssao_texture: {} }}",
-      program.to_string(), eye_position.to_string(), point_lights.to_string(), directional_lights.to_string(),
-      spot_lights.to_string(), position_texture.to_string(), normal_texture.to_string(),
-      albedo_texture.to_string(), ao_roughness_metalness_texture.to_string(), ssao_texture.to_string());
+      program.to_string(), uniforms.eye_position.to_string(), uniforms.point_lights.to_string(),
+      uniforms.directional_lights.to_string(), uniforms.spot_lights.to_string(),
+      uniforms.position_texture.to_string(), uniforms.normal_texture.to_string(),
+      uniforms.albedo_texture.to_string(), uniforms.ao_roughness_metalness_texture.to_string(),
+      uniforms.ssao_texture.to_string());
 }
 
 }  // namespace veltrane

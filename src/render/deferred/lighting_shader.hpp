@@ -5,6 +5,7 @@
 #include "core/error.hpp"
 #include "shader/array_uniform.hpp"
 #include "shader/light_uniforms.hpp"
+#include "shader/loaded_program.hpp"
 #include "shader/primitive_uniform.hpp"
 #include "shader/program.hpp"
 #include "shader/texture_uniform.hpp"
@@ -15,10 +16,7 @@ using PointLightArrayUniform = ArrayUniform<PointLightUniformImpl, LIGHTS_PER_KI
 using DirectionalLightArrayUniform = ArrayUniform<DirectionalLightUniformImpl, LIGHTS_PER_KIND>;
 using SpotLightArrayUniform = ArrayUniform<SpotLightUniformImpl, LIGHTS_PER_KIND>;
 
-// The "deferred pbr lighting" program: Cook-Torrance shading of the G-buffer
-// for LIGHTS_PER_KIND point, directional and spot lights each. The host sets
-// every uniform each draw.
-struct DeferredPbrLightingShader {
+struct DeferredPbrLightingUniforms {
   Vec3Uniform eye_position;
   PointLightArrayUniform point_lights;
   DirectionalLightArrayUniform directional_lights;
@@ -28,8 +26,13 @@ struct DeferredPbrLightingShader {
   TextureUniform albedo_texture;
   TextureUniform ao_roughness_metalness_texture;
   TextureUniform ssao_texture;
-  // Last, so that it is deleted before the samplers release their textures.
-  ShaderProgram program;
+};
+
+// The "deferred pbr lighting" program: Cook-Torrance shading of the G-buffer
+// for LIGHTS_PER_KIND point, directional and spot lights each. The host sets
+// every uniform each draw.
+struct DeferredPbrLightingShader : LoadedProgram<DeferredPbrLightingUniforms> {
+  using LoadedProgram::LoadedProgram;
 
   static Result<DeferredPbrLightingShader> create();
   // Lists the program first.

@@ -23,7 +23,7 @@ void ParticleRenderPass::resize(std::uint32_t width, std::uint32_t height) {
   auto particles = system.write();
   auto& shader = particles->particle_shader();
   shader.program.use();
-  shader.aspect.set(static_cast<float>(width) / static_cast<float>(height));
+  shader.uniforms.aspect.set(static_cast<float>(width) / static_cast<float>(height));
 }
 
 void ParticleRenderPass::attach(FrameBuffer& frame_buffer) {
@@ -36,13 +36,13 @@ void ParticleRenderPass::draw(const DrawContext& context) {
 
   auto& compute = particles->update_shader();
   compute.program.use();
-  compute.view_project_matrix.set(view_project);
-  compute.scene_positions.set(positions.storage);
-  compute.scene_normals.set(normals.storage);
+  compute.uniforms.view_project_matrix.set(view_project);
+  compute.uniforms.scene_positions.set(positions.storage);
+  compute.uniforms.scene_normals.set(normals.storage);
 
   auto& render = particles->particle_shader();
   render.program.use();
-  render.view_project_matrix.set(view_project);
+  render.uniforms.view_project_matrix.set(view_project);
 
   particles->render();
 }

@@ -7,6 +7,7 @@
 #include "buffer/render_buffer.hpp"
 #include "buffer/texture.hpp"
 #include "core/error.hpp"
+#include "core/release.hpp"
 #include "core/shared.hpp"
 #include "particles/system.hpp"
 #include "render/pipeline_pass.hpp"
@@ -23,7 +24,9 @@ class ParticleRenderPass final : public PipelinePass {
 
   ParticleRenderPass(const ParticleRenderPass&) = delete;
   ParticleRenderPass& operator=(const ParticleRenderPass&) = delete;
-  ~ParticleRenderPass() override = default;
+  // Releases, in field order, the inputs' shares, the colour texture's and
+  // the system's.
+  ~ParticleRenderPass() override { release_in_order(positions, normals, depth, color, system); }
 
   std::string to_string() const override;
   std::string_view name() const override { return "particle render"; }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/release.hpp"
 #include "mesh/screen_triangle.hpp"
 #include "render/screen_texture.hpp"
 
@@ -16,10 +17,7 @@ Result<std::unique_ptr<SsaoBlurPass>> SsaoBlurPass::create(bool is_horizontal) {
 SsaoBlurPass::SsaoBlurPass(bool is_horizontal, std::shared_ptr<Texture> blurred, BlurShader shader)
     : is_horizontal(is_horizontal), blurred{std::move(blurred)}, shader(std::move(shader)) {}
 
-SsaoBlurPass::~SsaoBlurPass() {
-  occlusion.storage.reset();
-  blurred.storage.reset();
-}
+SsaoBlurPass::~SsaoBlurPass() { release_in_order(occlusion, blurred, shader); }
 
 std::string SsaoBlurPass::to_string() const {
   return fmt::format("SsaoBlurPass {{ is_horizontal: {}, occlusion: {}, blurred: {}, shader: {} }}",
@@ -36,8 +34,8 @@ void SsaoBlurPass::attach(FrameBuffer& frame_buffer) {
 
 void SsaoBlurPass::draw(const DrawContext& context) {
   shader.program.use();
-  shader.is_horizontal.set(is_horizontal);
-  shader.target_texture.set(occlusion.storage);
+  shader.uniforms.is_horizontal.set(is_horizontal);
+  shader.uniforms.target_texture.set(occlusion.storage);
   context.screen_triangle.draw();
 }
 

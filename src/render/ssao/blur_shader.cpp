@@ -17,13 +17,15 @@ Result<BlurShader> BlurShader::create() {
   auto is_horizontal = VEL_TRY(loader.uniform<bool>("isHorizontal"));
   const auto weights = program.raw_uniform("weights[0]");
   if (!weights) return fail("failed to load weights uniform");
-  return BlurShader{std::move(target_texture), std::move(is_horizontal), *weights, std::move(program)};
+  return BlurShader(std::move(program), {.target_texture = std::move(target_texture),
+                                          .is_horizontal = std::move(is_horizontal),
+                                          .weights = *weights});
 }
 
 std::string BlurShader::to_string() const {
   return fmt::format("BlurShader {{ program: {}, target_texture: {}, is_horizontal: {}, weights: {} }}",
-                     program.to_string(), target_texture.to_string(), is_horizontal.to_string(),
-                     weights.to_string());
+                     program.to_string(), uniforms.target_texture.to_string(),
+                     uniforms.is_horizontal.to_string(), uniforms.weights.to_string());
 }
 
 }  // namespace veltrane

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/error.hpp"
+#include "shader/loaded_program.hpp"
 #include "shader/primitive_uniform.hpp"
 #include "shader/program.hpp"
 #include "shader/raw_uniform.hpp"
@@ -10,15 +11,17 @@
 
 namespace veltrane {
 
-// The "blur" program: one axis of a nine-tap Gaussian blur. The weights stay
-// as the GLSL source gives them; `weights` is kept only to show that the
-// program has them.
-struct BlurShader {
+// The weights stay as the GLSL source gives them; `weights` is kept only to
+// show that the program has them.
+struct BlurUniforms {
   TextureUniform target_texture;
   BoolUniform is_horizontal;
   RawUniform weights;
-  // Last, so that it is deleted before the samplers release their textures.
-  ShaderProgram program;
+};
+
+// The "blur" program: one axis of a nine-tap Gaussian blur.
+struct BlurShader : LoadedProgram<BlurUniforms> {
+  using LoadedProgram::LoadedProgram;
 
   static Result<BlurShader> create();
   // Lists the program first.

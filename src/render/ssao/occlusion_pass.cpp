@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "core/release.hpp"
 #include "core/value_text.hpp"
 #include "mesh/screen_triangle.hpp"
 #include "render/screen_texture.hpp"
@@ -22,11 +23,7 @@ SsaoOcclusionPass::SsaoOcclusionPass(std::shared_ptr<Texture> occlusion, KernelS
                                      Shared<SsaoOcclusionShader> shader)
     : occlusion{std::move(occlusion)}, kernel_samples(kernel_samples), shader(std::move(shader)) {}
 
-SsaoOcclusionPass::~SsaoOcclusionPass() {
-  positions.storage.reset();
-  normals.storage.reset();
-  occlusion.storage.reset();
-}
+SsaoOcclusionPass::~SsaoOcclusionPass() { release_in_order(positions, normals, occlusion, shader); }
 
 KernelSamples SsaoOcclusionPass::generate_kernel_samples() {
   return veltrane::generate_kernel_samples(thread_generator());
@@ -54,10 +51,10 @@ void SsaoOcclusionPass::draw(const DrawContext& context) {
   const glm::mat4 projection = context.scene.project_matrix;
   const auto program = shader.write();
   program->program.use();
-  program->positions.set(positions.storage);
-  program->normals.set(normals.storage);
-  program->project_matrix.set(projection);
-  glUniform3fv(program->samples.location, static_cast<GLsizei>(kernel_samples.size()),
+  program->uniforms.positions.set(positions.storage);
+  program->uniforms.normals.set(normals.storage);
+  program->uniforms.project_matrix.set(projection);
+  glUniform3fv(program->uniforms.samples.location, static_cast<GLsizei>(kernel_samples.size()),
                &kernel_samples[0].x);
   context.screen_triangle.draw();
 }

@@ -20,17 +20,21 @@ Result<SsaoOcclusionShader> SsaoOcclusionShader::create() {
   auto project_matrix = VEL_TRY(loader.uniform<glm::mat4>("projectMatrix"));
   auto bias = VEL_TRY(loader.uniform<float>("bias"));
   auto radius = VEL_TRY(loader.uniform<float>("radius"));
-  return SsaoOcclusionShader{std::move(positions),      std::move(normals), *samples,
-                             std::move(project_matrix), std::move(bias),    std::move(radius),
-                             std::move(program)};
+  return SsaoOcclusionShader(std::move(program), {.positions = std::move(positions),
+                                                   .normals = std::move(normals),
+                                                   .samples = *samples,
+                                                   .project_matrix = std::move(project_matrix),
+                                                   .bias = std::move(bias),
+                                                   .radius = std::move(radius)});
 }
 
 std::string SsaoOcclusionShader::to_string() const {
   return fmt::format(
       "SsaoOcclusionShader {{ program: {}, positions: {}, normals: {}, samples: {}, project_matrix: {}, "
       "bias: {}, radius: {} }}",
-      program.to_string(), positions.to_string(), normals.to_string(), samples.to_string(),
-      project_matrix.to_string(), bias.to_string(), radius.to_string());
+      program.to_string(), uniforms.positions.to_string(), uniforms.normals.to_string(),
+      uniforms.samples.to_string(), uniforms.project_matrix.to_string(), uniforms.bias.to_string(),
+      uniforms.radius.to_string());
 }
 
 }  // namespace veltrane

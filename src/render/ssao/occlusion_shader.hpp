@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/error.hpp"
+#include "shader/loaded_program.hpp"
 #include "shader/primitive_uniform.hpp"
 #include "shader/program.hpp"
 #include "shader/raw_uniform.hpp"
@@ -10,18 +11,21 @@
 
 namespace veltrane {
 
-// The "ssao occlusion" program. `radius` and `bias` start at the values the
-// GLSL source gives them (4 and 0.25); the pass never sets them, the demo's
-// timeline does, through its own share of the shader.
-struct SsaoOcclusionShader {
+// `radius` and `bias` start at the values the GLSL source gives them (4 and
+// 0.25); the pass never sets them, the demo's timeline does, through its own
+// share of the shader.
+struct SsaoOcclusionUniforms {
   TextureUniform positions;
   TextureUniform normals;
   RawUniform samples;  // "samples[0]": the whole kernel is uploaded from there
   Mat4Uniform project_matrix;
   FloatUniform bias;
   FloatUniform radius;
-  // Last, so that it is deleted before the samplers release their textures.
-  ShaderProgram program;
+};
+
+// The "ssao occlusion" program.
+struct SsaoOcclusionShader : LoadedProgram<SsaoOcclusionUniforms> {
+  using LoadedProgram::LoadedProgram;
 
   static Result<SsaoOcclusionShader> create();
   // Lists the program first.

@@ -15,12 +15,12 @@ Result<StarsShader> StarsShader::create() {
   const UniformLoader loader(program, NAME);
   auto time = VEL_TRY(loader.uniform<float>("time"));
   auto aspect = VEL_TRY(loader.uniform<float>("aspect"));
-  return StarsShader{std::move(program), std::move(time), std::move(aspect)};
+  return StarsShader(std::move(program), {.time = std::move(time), .aspect = std::move(aspect)});
 }
 
 std::string StarsShader::to_string() const {
   return fmt::format("StarsShader {{ program: {}, time: {}, aspect: {} }}", program.to_string(),
-                     time.to_string(), aspect.to_string());
+                     uniforms.time.to_string(), uniforms.aspect.to_string());
 }
 
 }  // namespace veltrane

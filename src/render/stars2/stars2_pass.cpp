@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/release.hpp"
 #include "mesh/simple.hpp"
 #include "render/color_depth_target.hpp"
 #include "render_state/cull_face_guard.hpp"
@@ -22,10 +23,7 @@ Stars2Pass::Stars2Pass(std::shared_ptr<Texture> stars, std::shared_ptr<RenderBuf
                        std::array<Nebula, NEBULA_COUNT> nebulas, Stars2Shader shader)
     : stars{std::move(stars)}, depth{std::move(depth)}, nebulas(nebulas), shader(std::move(shader)) {}
 
-Stars2Pass::~Stars2Pass() {
-  stars.storage.reset();
-  depth.storage.reset();
-}
+Stars2Pass::~Stars2Pass() { release_in_order(stars, depth, shader); }
 
 std::string Stars2Pass::to_string() const {
   std::string layers;
@@ -52,10 +50,10 @@ void Stars2Pass::draw(const DrawContext& context) {
   const CullFaceGuard cull(CullFace::Front);
   const DepthMaskGuard depth_mask;
   shader.program.use();
-  shader.model_matrix.set(glm::mat4(1.0f));
-  shader.view_project_matrix.set(context.scene.view_project_matrix);
-  shader.nebulas.data.set(nebulas);
-  shader.time.set(context.elapsed.as_secs_f32());
+  shader.uniforms.model_matrix.set(glm::mat4(1.0f));
+  shader.uniforms.view_project_matrix.set(context.scene.view_project_matrix);
+  shader.uniforms.nebulas.data.set(nebulas);
+  shader.uniforms.time.set(context.elapsed.as_secs_f32());
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
   glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));

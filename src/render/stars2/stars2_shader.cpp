@@ -18,16 +18,18 @@ Result<Stars2Shader> Stars2Shader::create() {
   using NebulaArray = ArrayUniformImpl<NebulaUniformImpl, NEBULA_COUNT>;
   auto nebulas = VEL_TRY(loader.load<NebulaArray>("nebulas"));
   auto time = VEL_TRY(loader.uniform<float>("time"));
-  return Stars2Shader{std::move(program), std::move(model_matrix), std::move(view_project_matrix),
-                      std::move(time), std::move(nebulas)};
+  return Stars2Shader(std::move(program), {.model_matrix = std::move(model_matrix),
+                                            .view_project_matrix = std::move(view_project_matrix),
+                                            .time = std::move(time),
+                                            .nebulas = std::move(nebulas)});
 }
 
 std::string Stars2Shader::to_string() const {
   return fmt::format(
       "Stars2Shader {{ program: {}, model_matrix: {}, view_project_matrix: {}, time: {}, "
       "nebulas: {} }}",
-      program.to_string(), model_matrix.to_string(), view_project_matrix.to_string(),
-      time.to_string(), nebulas.to_string());
+      program.to_string(), uniforms.model_matrix.to_string(), uniforms.view_project_matrix.to_string(),
+      uniforms.time.to_string(), uniforms.nebulas.to_string());
 }
 
 }  // namespace veltrane

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/release.hpp"
 #include "mesh/simple.hpp"
 #include "render/color_depth_target.hpp"
 #include "render/volume/volume_model_matrix.hpp"
@@ -28,10 +29,7 @@ VolumeBoundingBoxPass::VolumeBoundingBoxPass(CullFace culling, std::shared_ptr<T
       shader(std::move(shader)),
       volume(std::move(volume)) {}
 
-VolumeBoundingBoxPass::~VolumeBoundingBoxPass() {
-  positions.storage.reset();
-  depth.storage.reset();
-}
+VolumeBoundingBoxPass::~VolumeBoundingBoxPass() { release_in_order(positions, depth, shader, volume); }
 
 std::string VolumeBoundingBoxPass::to_string() const {
   return fmt::format(
@@ -53,9 +51,9 @@ void VolumeBoundingBoxPass::draw(const DrawContext& context) {
   positions.storage->bind();
   depth.storage->bind();
   shader.program.use();
-  shader.bounding_box_size.set(volume.size);
-  shader.model_matrix.set(volume_model_matrix());
-  shader.view_project_matrix.set(context.scene.view_project_matrix);
+  shader.uniforms.bounding_box_size.set(volume.size);
+  shader.uniforms.model_matrix.set(volume_model_matrix());
+  shader.uniforms.view_project_matrix.set(context.scene.view_project_matrix);
   context.cube.draw();
 }
 

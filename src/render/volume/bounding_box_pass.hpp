@@ -25,7 +25,7 @@ class VolumeBoundingBoxPass final : public PipelinePass {
  public:
   static Result<std::unique_ptr<VolumeBoundingBoxPass>> create(VolumeInfo volume, CullFace culling);
   // Releases the positions texture, then the depth render buffer, then the
-  // volume and the program.
+  // program, then the volume.
   ~VolumeBoundingBoxPass() override;
 
   std::string to_string() const override;

@@ -17,16 +17,17 @@ Result<VolumeBoundingBoxShader> VolumeBoundingBoxShader::create() {
   auto view_project_matrix = VEL_TRY(loader.uniform<glm::mat4>("viewProjectMatrix"));
   auto model_matrix = VEL_TRY(loader.uniform<glm::mat4>("modelMatrix"));
   auto bounding_box_size = VEL_TRY(loader.uniform<glm::vec3>("boundingBoxSize"));
-  return VolumeBoundingBoxShader{std::move(program), std::move(view_project_matrix),
-                                 std::move(model_matrix), std::move(bounding_box_size)};
+  return VolumeBoundingBoxShader(std::move(program), {.view_project_matrix = std::move(view_project_matrix),
+                                                       .model_matrix = std::move(model_matrix),
+                                                       .bounding_box_size = std::move(bounding_box_size)});
 }
 
 std::string VolumeBoundingBoxShader::to_string() const {
   return fmt::format(
       "VolumeBoundingBoxShader {{ program: {}, view_project_matrix: {}, model_matrix: {}, "
       "bounding_box_size: {} }}",
-      program.to_string(), view_project_matrix.to_string(), model_matrix.to_string(),
-      bounding_box_size.to_string());
+      program.to_string(), uniforms.view_project_matrix.to_string(), uniforms.model_matrix.to_string(),
+      uniforms.bounding_box_size.to_string());
 }
 
 }  // namespace veltrane

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/release.hpp"
 #include "mesh/screen_triangle.hpp"
 #include "render/color_depth_target.hpp"
 #include "render/volume/volume_model_matrix.hpp"
@@ -28,12 +29,7 @@ VolumeRaycastPass::VolumeRaycastPass(std::shared_ptr<Texture> color,
       shader(std::move(shader)) {}
 
 VolumeRaycastPass::~VolumeRaycastPass() {
-  transfer_function.storage.reset();
-  front.storage.reset();
-  back.storage.reset();
-  positions.storage.reset();
-  color.storage.reset();
-  depth.storage.reset();
+  release_in_order(transfer_function, front, back, positions, color, depth, volume, shader);
 }
 
 std::string VolumeRaycastPass::to_string() const {
@@ -54,17 +50,17 @@ void VolumeRaycastPass::attach(FrameBuffer& frame_buffer) {
 
 void VolumeRaycastPass::draw(const DrawContext& context) {
   shader.program.use();
-  shader.front.set(front.storage);
-  shader.back.set(back.storage);
-  shader.positions.set(positions.storage);
-  shader.transfer_function.set(transfer_function.storage);
-  shader.eye_position.set(context.scene.eye_position);
-  shader.model_matrix.set(volume_model_matrix());
-  shader.view_project_matrix.set(context.scene.view_project_matrix);
-  shader.bounding_box_size.set(volume.size);
-  shader.nonzero_min.set(volume.nonzero.min);
-  shader.nonzero_max.set(volume.nonzero.max);
-  shader.volume.set(volume.texture);
+  shader.uniforms.front.set(front.storage);
+  shader.uniforms.back.set(back.storage);
+  shader.uniforms.positions.set(positions.storage);
+  shader.uniforms.transfer_function.set(transfer_function.storage);
+  shader.uniforms.eye_position.set(context.scene.eye_position);
+  shader.uniforms.model_matrix.set(volume_model_matrix());
+  shader.uniforms.view_project_matrix.set(context.scene.view_project_matrix);
+  shader.uniforms.bounding_box_size.set(volume.size);
+  shader.uniforms.nonzero_min.set(volume.nonzero.min);
+  shader.uniforms.nonzero_max.set(volume.nonzero.max);
+  shader.uniforms.volume.set(volume.texture);
   color.storage->bind();
   depth.storage->bind();
 

@@ -24,7 +24,7 @@ class VolumeRaycastPass final : public PipelinePass {
  public:
   static Result<std::unique_ptr<VolumeRaycastPass>> create(VolumeInfo volume);
   // Releases the inputs, the colour texture, the depth render buffer, the
-  // shader, then the volume.
+  // volume, then the shader.
   ~VolumeRaycastPass() override;
 
   std::string to_string() const override;

@@ -25,13 +25,18 @@ Result<VolumeRaycastShader> VolumeRaycastShader::create() {
   auto bounding_box_size = VEL_TRY(loader.uniform<glm::vec3>("boundingBoxSize"));
   auto nonzero_min = VEL_TRY(loader.uniform<glm::vec3>("nonzeroMin"));
   auto nonzero_max = VEL_TRY(loader.uniform<glm::vec3>("nonzeroMax"));
-  return VolumeRaycastShader{std::move(front),         std::move(back),
-                             std::move(method),        std::move(volume),
-                             std::move(positions),     std::move(transfer_function),
-                             std::move(model_matrix),  std::move(view_project_matrix),
-                             std::move(eye_position),  std::move(bounding_box_size),
-                             std::move(nonzero_min),   std::move(nonzero_max),
-                             std::move(program)};
+  return VolumeRaycastShader(std::move(program), {.front = std::move(front),
+                                                   .back = std::move(back),
+                                                   .method = std::move(method),
+                                                   .volume = std::move(volume),
+                                                   .positions = std::move(positions),
+                                                   .transfer_function = std::move(transfer_function),
+                                                   .model_matrix = std::move(model_matrix),
+                                                   .view_project_matrix = std::move(view_project_matrix),
+                                                   .eye_position = std::move(eye_position),
+                                                   .bounding_box_size = std::move(bounding_box_size),
+                                                   .nonzero_min = std::move(nonzero_min),
+                                                   .nonzero_max = std::move(nonzero_max)});
 }
 
 std::string VolumeRaycastShader::to_string() const {
@@ -39,10 +44,11 @@ std::string VolumeRaycastShader::to_string() const {
       "VolumeRaycastShader {{ program: {}, front: {}, back: {}, method: {}, volume: {}, "
       "positions: {}, transfer_function: {}, model_matrix: {}, view_project_matrix: {}, "
       "eye_position: {}, bounding_box_size: {}, nonzero_min: {}, nonzero_max: {} }}",
-      program.to_string(), front.to_string(), back.to_string(), method.to_string(),
-      volume.to_string(), positions.to_string(), transfer_function.to_string(),
-      model_matrix.to_string(), view_project_matrix.to_string(), eye_position.to_string(),
-      bounding_box_size.to_string(), nonzero_min.to_string(), nonzero_max.to_string());
+      program.to_string(), uniforms.front.to_string(), uniforms.back.to_string(), uniforms.method.to_string(),
+      uniforms.volume.to_string(), uniforms.positions.to_string(), uniforms.transfer_function.to_string(),
+      uniforms.model_matrix.to_string(), uniforms.view_project_matrix.to_string(),
+      uniforms.eye_position.to_string(), uniforms.bounding_box_size.to_string(),
+      uniforms.nonzero_min.to_string(), uniforms.nonzero_max.to_string());
 }
 
 }  // namespace veltrane

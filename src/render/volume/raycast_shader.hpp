@@ -3,15 +3,16 @@
 #include <string>
 
 #include "core/error.hpp"
+#include "shader/loaded_program.hpp"
 #include "shader/primitive_uniform.hpp"
 #include "shader/program.hpp"
 #include "shader/texture_uniform.hpp"
 
 namespace veltrane {
 
-// The "volume raycast" program. `method` keeps the value the GLSL source
-// gives it (2, alpha compositing); nothing sets it.
-struct VolumeRaycastShader {
+// `method` keeps the value the GLSL source gives it (2, alpha compositing);
+// nothing sets it.
+struct VolumeRaycastUniforms {
   TextureUniform front;
   TextureUniform back;
   UintUniform method;
@@ -24,8 +25,11 @@ struct VolumeRaycastShader {
   Vec3Uniform bounding_box_size;
   Vec3Uniform nonzero_min;
   Vec3Uniform nonzero_max;
-  // Last, so that it is deleted before the samplers release their textures.
-  ShaderProgram program;
+};
+
+// The "volume raycast" program.
+struct VolumeRaycastShader : LoadedProgram<VolumeRaycastUniforms> {
+  using LoadedProgram::LoadedProgram;
 
   static Result<VolumeRaycastShader> create();
   // Lists the program first.

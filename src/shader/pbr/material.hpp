@@ -9,6 +9,7 @@
 #include <glm/vec4.hpp>
 
 #include "buffer/texture.hpp"
+#include "core/release.hpp"
 
 namespace tinygltf {
 struct Material;
@@ -32,6 +33,11 @@ struct PbrMaterial {
 
   // What primitives without a material of their own are drawn with.
   static PbrMaterial default_material() { return PbrMaterial{}; }
+
+  // Lets go of the albedo texture, then of the metalness-roughness texture.
+  // The material stays an aggregate but has no implicit moves: it is copied,
+  // which only takes more shares of the textures.
+  ~PbrMaterial() { release_in_order(albedo_texture, metalness_roughness_texture); }
 
   std::string to_string() const;
 };

@@ -187,7 +187,7 @@ TEST_F(GeometryDrawTest, SetMaterialUploadsInOrderAndNamesTextureUnits) {
   const auto flags = calls.named("glUniform1ui");
   EXPECT_EQ(flags[0].args[1], 0);
   EXPECT_EQ(flags[1].args[1], 1);
-  EXPECT_EQ(shader->metalness_roughness_texture.data.texture, texture);
+  EXPECT_EQ(shader->uniforms.metalness_roughness_texture.data.texture, texture);
   EXPECT_EQ(shader->to_string().rfind("DeferredPbrGeometryShader { program: ", 0), 0u);
 }
 

@@ -281,8 +281,9 @@ TEST_F(DeferredPbrLightingPassTest, DrawUploadsEveryUniformThenDrawsTheTriangle)
   const auto vec3_uploads = recorder.named("glUniform3fv");
   const auto& shader = pass->shader;
   EXPECT_EQ(vec3_uploads.at(1).args.at(0),
-            shader.directional_lights.data.items[0].direction.data.uniform.location);
-  EXPECT_EQ(vec3_uploads.at(13).args.at(0), shader.point_lights.data.items[0].position.data.uniform.location);
+            shader.uniforms.directional_lights.data.items[0].direction.data.uniform.location);
+  EXPECT_EQ(vec3_uploads.at(13).args.at(0),
+            shader.uniforms.point_lights.data.items[0].position.data.uniform.location);
   // An empty input samples unit 0; a wired one its texture's own unit.
   const auto samplers = recorder.named("glUniform1i");
   EXPECT_EQ(samplers.at(0).args.at(1), 0.0);

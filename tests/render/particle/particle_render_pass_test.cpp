@@ -12,6 +12,8 @@
 namespace veltrane::particles::testing {
 namespace {
 
+using veltrane::testing::GlCallRecorder;
+
 class ParticleRenderPassTest : public ParticleSystemTest {
  protected:
   void SetUp() override {
@@ -102,6 +104,28 @@ TEST_F(ParticleRenderPassTest, DrawWhileTheSystemIsHeldElsewhereIsAFatalStop) {
   auto cube = SimpleMesh::cube();
   const auto held = shared->write();
   EXPECT_THROW(pass->draw(DrawContext{scene, triangle, cube, {}, {}, RenderPass::ParticleRenderPass}), FatalStop);
+}
+
+// The pass holds the last shares of everything it names, the system among
+// them: each goes in field order, the system (its vertex array first) last.
+TEST_F(ParticleRenderPassTest, ReleaseDeletesTheInputsThenTheColourThenTheSystem) {
+  const float texel[4] = {0, 0, 0, 0};
+  pass->positions.storage = gbuffer_texture(1, 1, texel);
+  pass->normals.storage = gbuffer_texture(1, 1, texel);
+  pass->depth.storage = std::make_shared<RenderBuffer>();
+  const GLuint vao = shared->read()->vao().handle();
+  shared.reset();
+  const std::vector<std::pair<std::string, GLuint>> first{
+      {"glDeleteTextures", pass->positions.storage->handle()},
+      {"glDeleteTextures", pass->normals.storage->handle()},
+      {"glDeleteRenderbuffers", pass->depth.storage->handle()},
+      {"glDeleteTextures", pass->color.storage->handle()},
+      {"glDeleteVertexArrays", vao}};
+  GlCallRecorder recorder;
+  pass.reset();
+  const auto deletions = recorder.deletions();
+  ASSERT_GE(deletions.size(), first.size());
+  EXPECT_EQ(std::vector(deletions.begin(), deletions.begin() + first.size()), first);
 }
 
 }  // namespace

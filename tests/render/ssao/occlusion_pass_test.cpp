@@ -149,8 +149,8 @@ TEST_F(SsaoOcclusionPassTest, PixelsWithoutGeometryAreUnoccluded) {
 
 TEST_F(SsaoOcclusionPassTest, StartsWithTheProgramsRadiusAndBias) {
   const auto shader = pass->shader.read();
-  EXPECT_EQ(shader->radius.data.data, 4.0f);
-  EXPECT_EQ(shader->bias.data.data, 0.25f);
+  EXPECT_EQ(shader->uniforms.radius.data.data, 4.0f);
+  EXPECT_EQ(shader->uniforms.bias.data.data, 0.25f);
   pass->resize(12, 5);
   expect_storage(*pass->occlusion.storage, GL_RGBA16F, 12, 5);
   EXPECT_EQ(pass->name(), "ssao occlusion");
@@ -166,13 +166,13 @@ TEST_F(SsaoOcclusionPassTest, ValuesSetThroughAnotherShareReachTheDraw) {
   {
     const auto shader = timeline_share.write();
     shader->program.use();
-    shader->radius.set(4.0f / 15.0f);
-    shader->bias.set(0.25f / 15.0f);
+    shader->uniforms.radius.set(4.0f / 15.0f);
+    shader->uniforms.bias.set(0.25f / 15.0f);
   }
   const auto after = occlusion_of(g);
   GLfloat radius = 0.0f;
   const auto shader = pass->shader.read();
-  glGetUniformfv(shader->program.handle(), shader->radius.data.uniform.location, &radius);
+  glGetUniformfv(shader->program.handle(), shader->uniforms.radius.data.uniform.location, &radius);
   EXPECT_FLOAT_EQ(radius, 4.0f / 15.0f);
   EXPECT_NE(before, after);
 }
@@ -189,7 +189,7 @@ TEST_F(SsaoOcclusionPassTest, UploadsTheWholeKernelEveryDraw) {
   draw(*pass);
   const auto uploads = recorder.named("glUniform3fv");
   ASSERT_EQ(uploads.size(), 1u);
-  EXPECT_EQ(uploads[0].args.at(0), static_cast<double>(pass->shader.read()->samples.location));
+  EXPECT_EQ(uploads[0].args.at(0), static_cast<double>(pass->shader.read()->uniforms.samples.location));
   EXPECT_EQ(uploads[0].args.at(1), 128.0);
   EXPECT_EQ(recorder.named("glUniformMatrix4fv").size(), 1u);
   EXPECT_EQ(recorder.named("glDrawElements").size(), 1u);

@@ -14,13 +14,14 @@ class ShadersTest : public GlTest {};
 TEST_F(ShadersTest, StarsProgramStartsAtZeroAndKeepsTheAspectItIsGiven) {
   auto stars = StarsShader::create();
   ASSERT_TRUE(stars.has_value()) << stars.error().report();
-  EXPECT_EQ(stars->time.data.data, 0.0f);
-  EXPECT_EQ(stars->aspect.data.data, 0.0f);
+  EXPECT_EQ(stars->uniforms.time.data.data, 0.0f);
+  EXPECT_EQ(stars->uniforms.aspect.data.data, 0.0f);
   stars->program.use();
-  stars->aspect.set(1.7777778f);
+  stars->uniforms.aspect.set(1.7777778f);
   float aspect = 0, time = -1;
-  glGetnUniformfv(stars->program.handle(), stars->aspect.data.uniform.location, sizeof aspect, &aspect);
-  glGetnUniformfv(stars->program.handle(), stars->time.data.uniform.location, sizeof time, &time);
+  glGetnUniformfv(stars->program.handle(), stars->uniforms.aspect.data.uniform.location, sizeof aspect,
+                  &aspect);
+  glGetnUniformfv(stars->program.handle(), stars->uniforms.time.data.uniform.location, sizeof time, &time);
   EXPECT_EQ(aspect, 1.7777778f);
   EXPECT_EQ(time, 0.0f);
 }
@@ -36,8 +37,8 @@ TEST_F(ShadersTest, StarsCentreRayDoesNotDependOnTheAspect) {
     testing::RenderTarget target(1, 1);
     target.bind_and_clear();
     stars->program.use();
-    stars->aspect.set(aspect);
-    stars->time.set(3.0f);
+    stars->uniforms.aspect.set(aspect);
+    stars->uniforms.time.set(3.0f);
     triangle.draw();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return target.pixel(0, 0);

@@ -92,10 +92,10 @@ TEST_F(Stars2PassTest, DrawUploadsTheLayersAndTimeAndRestoresViewportAndState) {
 
   const GLuint program = pass->shader.program.handle();
   float value = 0;
-  glGetnUniformfv(program, pass->shader.time.data.uniform.location, sizeof value, &value);
+  glGetnUniformfv(program, pass->shader.uniforms.time.data.uniform.location, sizeof value, &value);
   EXPECT_FLOAT_EQ(value, 12.5f);
   for (std::size_t i = 0; i < NEBULA_COUNT; ++i) {
-    glGetnUniformfv(program, pass->shader.nebulas.data.items[i].falloff.data.uniform.location,
+    glGetnUniformfv(program, pass->shader.uniforms.nebulas.data.items[i].falloff.data.uniform.location,
                     sizeof value, &value);
     EXPECT_EQ(value, pass->nebulas[i].falloff) << i;
   }

@@ -158,5 +158,24 @@ TEST_F(BoundingBoxPassTest, AttachingToTheDefaultFrameBufferOnlyRecordsThePoints
   EXPECT_EQ(window.attachments()[1], Attachment::Depth);
 }
 
+// The pass holds the last share of the density texture, so releasing its
+// volume deletes that texture: after the program.
+TEST_F(BoundingBoxPassTest, ReleaseDeletesPositionsDepthAndProgramThenTheVolume) {
+  auto density = std::make_shared<Texture>(TextureTarget::Texture3D);
+  const GLuint density_name = density->handle();
+  auto created = VolumeBoundingBoxPass::create(volume_info(std::move(density)), CullFace::Back);
+  ASSERT_TRUE(created.has_value()) << created.error().report();
+  auto pass = std::move(*created);
+  render(*pass);
+  const std::vector<std::pair<std::string, GLuint>> expected{
+      {"glDeleteTextures", pass->positions.storage->handle()},
+      {"glDeleteRenderbuffers", pass->depth.storage->handle()},
+      {"glDeleteProgram", pass->shader.program.handle()},
+      {"glDeleteTextures", density_name}};
+  testing::GlCallRecorder recorder;
+  pass.reset();
+  EXPECT_EQ(recorder.deletions(), expected);
+}
+
 }  // namespace
 }  // namespace veltrane

@@ -1,5 +1,6 @@
 #include "render/volume/raycast_pass.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -147,12 +148,57 @@ TEST_F(RaycastPassTest, DepthStateIsRestoredAsItWasAndBlendingLeftOff) {
 
 TEST_F(RaycastPassTest, UniformsKeepSharesOfTheInputsAndTheDensity) {
   march({0.25f, 0.5f, 0.5f}, {0.75f, 0.5f, 0.5f}, INSIDE, OUTSIDE);
-  EXPECT_EQ(pass->shader.front.data.texture, pass->front.storage);
-  EXPECT_EQ(pass->shader.back.data.texture, pass->back.storage);
-  EXPECT_EQ(pass->shader.positions.data.texture, pass->positions.storage);
-  EXPECT_EQ(pass->shader.transfer_function.data.texture, pass->transfer_function.storage);
-  EXPECT_EQ(pass->shader.volume.data.texture, pass->volume.texture);
-  EXPECT_EQ(pass->shader.method.data.data, 2u);
+  EXPECT_EQ(pass->shader.uniforms.front.data.texture, pass->front.storage);
+  EXPECT_EQ(pass->shader.uniforms.back.data.texture, pass->back.storage);
+  EXPECT_EQ(pass->shader.uniforms.positions.data.texture, pass->positions.storage);
+  EXPECT_EQ(pass->shader.uniforms.transfer_function.data.texture, pass->transfer_function.storage);
+  EXPECT_EQ(pass->shader.uniforms.volume.data.texture, pass->volume.texture);
+  EXPECT_EQ(pass->shader.uniforms.method.data.data, 2u);
+}
+
+// The pass holds the last shares of its inputs and of the density texture.
+// Before any draw the samplers hold nothing, so every slot's release deletes
+// its own image, the volume's the density, before the program goes.
+TEST_F(RaycastPassTest, ReleaseDeletesInputsColourDepthAndVolumeThenTheProgram) {
+  pass->front.storage = uniform_texture(GL_RGB16F, INSIDE);
+  pass->back.storage = uniform_texture(GL_RGB16F, INSIDE);
+  pass->positions.storage = uniform_texture(GL_RGB32F, INSIDE);
+  const std::vector<std::pair<std::string, GLuint>> expected{
+      {"glDeleteTextures", pass->transfer_function.storage->handle()},
+      {"glDeleteTextures", pass->front.storage->handle()},
+      {"glDeleteTextures", pass->back.storage->handle()},
+      {"glDeleteTextures", pass->positions.storage->handle()},
+      {"glDeleteTextures", pass->color.storage->handle()},
+      {"glDeleteRenderbuffers", pass->depth.storage->handle()},
+      {"glDeleteTextures", pass->volume.texture->handle()},
+      {"glDeleteProgram", pass->shader.program.handle()}};
+  testing::GlCallRecorder recorder;
+  pass.reset();
+  EXPECT_EQ(recorder.deletions(), expected);
+}
+
+// After a draw the samplers share the inputs and the density: those go with
+// the shader, after its program.
+TEST_F(RaycastPassTest, ReleaseAfterADrawDeletesTheSampledTexturesAfterTheProgram) {
+  march({0.25f, 0.5f, 0.5f}, {0.75f, 0.5f, 0.5f}, INSIDE, OUTSIDE);
+  const std::vector<std::pair<std::string, GLuint>> first{
+      {"glDeleteTextures", pass->color.storage->handle()},
+      {"glDeleteRenderbuffers", pass->depth.storage->handle()},
+      {"glDeleteProgram", pass->shader.program.handle()}};
+  const std::vector<GLuint> sampled{pass->transfer_function.storage->handle(), pass->front.storage->handle(),
+                                    pass->back.storage->handle(), pass->positions.storage->handle(),
+                                    pass->volume.texture->handle()};
+  testing::GlCallRecorder recorder;
+  pass.reset();
+  const auto deletions = recorder.deletions();
+  ASSERT_EQ(deletions.size(), first.size() + sampled.size());
+  EXPECT_EQ(std::vector(deletions.begin(), deletions.begin() + 3), first);
+  std::vector<GLuint> after;
+  for (auto it = deletions.begin() + 3; it != deletions.end(); ++it) {
+    EXPECT_EQ(it->first, "glDeleteTextures");
+    after.push_back(it->second);
+  }
+  EXPECT_THAT(after, ::testing::UnorderedElementsAreArray(sampled));
 }
 
 // A pass over a density whose non-zero box comes with it, drawn with and

@@ -15,7 +15,7 @@ TEST_F(ShadersTest, VolumeProgramsBuildWithTheirUniforms) {
   auto raycast = VolumeRaycastShader::create();
   ASSERT_TRUE(raycast.has_value()) << raycast.error().report();
   // Alpha compositing, as the source initialises it; nothing sets it.
-  EXPECT_EQ(raycast->method.data.data, 2u);
+  EXPECT_EQ(raycast->uniforms.method.data.data, 2u);
 }
 
 }  // namespace
