@@ -4,8 +4,8 @@
 // one as its tag and is drawn by a pass when the tag is All or that pass's kind.
 // ForwardPass, SsaoGeometryPass and StarsPass name kinds that no pass of the
 // program reports (the star-field program is built but never drawn), and None
-// and All are tags only, so an object tagged with any of the first four is
-// drawn by no pass.
+// and All are tags only: an object tagged ForwardPass, SsaoGeometryPass,
+// StarsPass or None is drawn by no pass.
 
 #include <array>
 #include <cstdint>

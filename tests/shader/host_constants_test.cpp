@@ -110,9 +110,9 @@ std::function<GLint(GLuint)> elements_of(std::string array, std::string member) 
 // nebula's intensity, to skip the unlit ones.
 //
 // The kernel is an array of vectors, of which the shader reads only the
-// first 32 (its KERNEL_SIZE): OpenGL lets a driver report such an array as
-// long as the highest element read plus one, which says nothing of the
-// declared length. Mesa's drivers, llvmpipe and zink alike, report the
+// first SSAO_KERNEL_READ (its KERNEL_SIZE): OpenGL lets a driver report such
+// an array as long as the highest element read plus one, which says nothing
+// of the declared length. Mesa's drivers, llvmpipe and zink alike, report the
 // declared length, which must be the host's.
 INSTANTIATE_TEST_SUITE_P(
     Programs, HostConstants,
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConstantCase{"LightingSpotLights", "spot lights", LIGHTS_PER_KIND, lighting,
                      elements_of("spotLights", "intensity")},
         ConstantCase{"SsaoOcclusionKernel", "kernel samples", SSAO_KERNEL_SAMPLES, ssao_occlusion,
-                     [](GLuint program) { return array_size(program, "samples"); }, 32},
+                     [](GLuint program) { return array_size(program, "samples"); }, SSAO_KERNEL_READ},
         ConstantCase{"Stars2Nebulas", "nebula layers", NEBULA_COUNT, stars2, elements_of("nebulas", "intensity")}),
     [](const auto& info) { return info.param.name; });
 

@@ -13,9 +13,11 @@
 namespace veltrane {
 
 // Directions drawn for the occlusion kernel and uploaded every frame: the
-// length of the program's samples array. The shader reads only the first
-// KERNEL_SIZE of them (a constant of its source the host has no use for).
+// length of the program's samples array.
 inline constexpr std::size_t SSAO_KERNEL_SAMPLES = 128;
+// The shader reads only the first of them (KERNEL_SIZE in its source); the
+// host draws and uploads them all.
+inline constexpr std::size_t SSAO_KERNEL_READ = 32;
 
 using KernelSamples = std::array<glm::vec3, SSAO_KERNEL_SAMPLES>;
 // Uploaded with one glUniform3fv call: the samples must be packed floats.

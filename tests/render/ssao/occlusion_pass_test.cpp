@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/fatal.hpp"
+#include "render/ssao/kernel_samples.hpp"
 #include "support/screen_pass_fixture.hpp"
 
 namespace veltrane::testing {
@@ -105,9 +106,6 @@ TEST_F(SsaoOcclusionPassTest, CornerBetweenWallAndFloorIsOccluded) {
   EXPECT_LT(darkest_within_radius, 1.0f);
 }
 
-// Samples the shader reads, from the start of the kernel.
-constexpr std::size_t SAMPLES_READ = 32;
-
 struct KernelCase {
   std::size_t occluding;  // of the first 32 samples
   float expected;         // (1 - occluding / 32) ^ 1.5
@@ -122,7 +120,7 @@ class SsaoKernelUseTest : public SsaoOcclusionPassTest, public ::testing::WithPa
 TEST_P(SsaoKernelUseTest, OnlyTheFirstThirtyTwoSamplesCount) {
   const glm::vec3 behind(0.0f, 0.0f, -0.5f);
   pass->kernel_samples.fill(behind);
-  for (std::size_t i = GetParam().occluding; i < SAMPLES_READ; ++i) pass->kernel_samples[i] = glm::vec3(0.0f);
+  for (std::size_t i = GetParam().occluding; i < SSAO_KERNEL_READ; ++i) pass->kernel_samples[i] = glm::vec3(0.0f);
   for (float value : occlusion_of(cast_planes({WALL}))) ASSERT_NEAR(value, GetParam().expected, 1e-3f);
 }
 
