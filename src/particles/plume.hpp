@@ -11,10 +11,11 @@
 
 namespace veltrane::particles {
 
-// The emitter given to each rocket plume that has none yet. The step that
-// adds the first plume's replaces all of it but its burst: position,
-// velocities, lifetime, emission rate and its cone's direction and shape.
-// The emitters of further plumes keep it as it is.
+// The emitter given to each rocket plume that has none yet. From the step
+// that adds it on, every step replaces all of the first plume's emitter but
+// its burst and its source's kind (a cone): position, velocities, lifetime,
+// emission rate and the cone's direction and shape. The emitters of further
+// plumes keep it as it is.
 Emitter default_plume_emitter();
 
 // Emission of the plume at t seconds since the frame loop started: on for
