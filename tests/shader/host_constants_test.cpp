@@ -8,8 +8,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <ostream>
+#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -65,16 +68,38 @@ GLint array_size(GLuint program, const std::string& array) {
   return size;
 }
 
+// The length that `source` declares `array` with ("uniform vec3 samples[128];"),
+// comments left out; none unless exactly one declaration with a literal length.
+std::optional<std::size_t> declared_length(std::string_view source, const std::string& array) {
+  static const std::regex comment(R"(//[^\n]*|/\*[\s\S]*?\*/)");
+  const std::string code = std::regex_replace(std::string(source), comment, " ");
+  const std::regex declaration("\\buniform\\s+\\w+\\s+" + array + "\\s*\\[\\s*([0-9]+)\\s*\\]");
+  std::optional<std::size_t> length;
+  for (auto it = std::sregex_iterator(code.begin(), code.end(), declaration); it != std::sregex_iterator(); ++it) {
+    if (length) return std::nullopt;
+    length = std::stoul((*it)[1]);
+  }
+  return length;
+}
+
+// An array the shader reads only in part. OpenGL lets a driver report it as
+// long as the highest element read plus one: such a report says nothing of
+// the declared length, which the test reads from the program's own source.
+struct PartlyRead {
+  std::string_view source;
+  std::string array;
+  std::size_t read = 0;
+};
+
 struct ConstantCase {
   std::string name;
   std::string what;  // the value, in the failure message
   std::size_t host;
   std::function<Result<ShaderProgram>()> link;  // the shipped program, from its embedded sources
   std::function<GLint(GLuint)> linked;          // what the linked program reports
-  // Of an array the shader reads only in part, the elements it reads: OpenGL
-  // lets a driver report the array as that long instead of its declared
-  // length. Zero where the report must be the declared length.
-  std::size_t read = 0;
+  // Of an array the shader reads only in part: the source that declares it
+  // and the elements it reads. Empty where the report is the declared length.
+  PartlyRead partly_read = {};
   friend void PrintTo(const ConstantCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -85,9 +110,16 @@ TEST_P(HostConstants, AreWhatTheLinkedProgramReports) {
   const auto program = c.link();
   ASSERT_TRUE(program.has_value()) << program.error().report();
   const auto linked = static_cast<std::size_t>(c.linked(program->handle()));
-  if (c.read != 0 && linked == c.read) {
-    GTEST_SKIP() << c.what << ": the driver reports the " << linked
-                 << " elements the shader reads, not the declared length";
+  if (const auto& partly = c.partly_read; !partly.array.empty()) {
+    const auto declared = declared_length(partly.source, partly.array);
+    ASSERT_TRUE(declared.has_value()) << c.what << ": the source does not declare " << partly.array
+                                      << " once, with a number for its length";
+    EXPECT_EQ(*declared, c.host) << c.what << ": GLSL declares " << *declared << ", host " << c.host;
+    if (linked != *declared) {
+      EXPECT_EQ(linked, partly.read) << c.what << ": the linked program reports " << linked << " of the "
+                                     << *declared << " declared, the shader reads " << partly.read;
+      return;
+    }
   }
   EXPECT_EQ(linked, c.host) << c.what << ": GLSL " << linked << ", host " << c.host;
 }
@@ -110,10 +142,10 @@ std::function<GLint(GLuint)> elements_of(std::string array, std::string member) 
 // nebula's intensity, to skip the unlit ones.
 //
 // The kernel is an array of vectors, of which the shader reads only the
-// first SSAO_KERNEL_READ (its KERNEL_SIZE): OpenGL lets a driver report such
-// an array as long as the highest element read plus one, which says nothing
-// of the declared length. Mesa's drivers, llvmpipe and zink alike, report the
-// declared length, which must be the host's.
+// first SSAO_KERNEL_READ (its KERNEL_SIZE). Its declared length must be the
+// host's; a driver that reports the declared length (Mesa's llvmpipe and zink
+// do) is held to the host's too, and one that reports less must report the
+// samples read.
 INSTANTIATE_TEST_SUITE_P(
     Programs, HostConstants,
     ::testing::Values(
@@ -128,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConstantCase{"LightingSpotLights", "spot lights", LIGHTS_PER_KIND, lighting,
                      elements_of("spotLights", "intensity")},
         ConstantCase{"SsaoOcclusionKernel", "kernel samples", SSAO_KERNEL_SAMPLES, ssao_occlusion,
-                     [](GLuint program) { return array_size(program, "samples"); }, SSAO_KERNEL_READ},
+                     [](GLuint program) { return array_size(program, "samples"); },
+                     {glsl::ssao_occlusion_frag, "samples", SSAO_KERNEL_READ}},
         ConstantCase{"Stars2Nebulas", "nebula layers", NEBULA_COUNT, stars2, elements_of("nebulas", "intensity")}),
     [](const auto& info) { return info.param.name; });
 
