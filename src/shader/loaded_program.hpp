@@ -9,8 +9,12 @@ namespace veltrane {
 
 // What a shader wrapper holds: its linked program and the uniforms it looked
 // up in it. `Uniforms` is a plain aggregate that the wrapper's create() builds
-// with designated initialisers, so a reordered member stops the build instead
-// of handing one uniform's location to another.
+// with designated initialisers, which guards it twice: a reordered member
+// stops the build instead of handing one uniform's location to another, and a
+// member left out stops it (the program's warnings make a missing initialiser
+// an error) instead of default-making a uniform that was never looked up. Its
+// members have no default member initialisers, which would let one be left
+// out without a word.
 //
 // Releasing it deletes the program, then releases the uniforms (as C++
 // destroys an aggregate, last member first) and with them the textures the
