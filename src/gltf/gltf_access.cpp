@@ -1,4 +1,4 @@
-#include "scene/gltf_access.hpp"
+#include "gltf/gltf_access.hpp"
 
 #include <tiny_gltf.h>
 

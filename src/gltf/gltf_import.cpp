@@ -1,4 +1,4 @@
-#include "scene/gltf_import.hpp"
+#include "gltf/gltf_import.hpp"
 
 #include <tiny_gltf.h>
 

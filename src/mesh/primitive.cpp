@@ -15,8 +15,8 @@
 #include "core/log.hpp"
 #include "core/release.hpp"
 #include "core/value_text.hpp"
+#include "gltf/gltf_access.hpp"
 #include "render/deferred/geometry_shader.hpp"
-#include "scene/gltf_access.hpp"
 #include "shader/pbr/material.hpp"
 
 namespace veltrane {

@@ -10,7 +10,7 @@
 
 #include "core/fatal.hpp"
 #include "core/log.hpp"
-#include "scene/gltf_access.hpp"
+#include "gltf/gltf_access.hpp"
 
 namespace veltrane {
 namespace {

@@ -9,9 +9,9 @@
 #include "core/release.hpp"
 #include "core/value_text.hpp"
 #include "gl/loader.hpp"
+#include "gltf/gltf_access.hpp"
+#include "gltf/gltf_import.hpp"
 #include "scene/animation_import.hpp"
-#include "scene/gltf_access.hpp"
-#include "scene/gltf_import.hpp"
 
 namespace veltrane {
 namespace {

@@ -12,10 +12,10 @@
 #include "core/fatal.hpp"
 #include "core/log.hpp"
 #include "core/value_text.hpp"
+#include "gltf/gltf_access.hpp"
 #include "mesh/primitive.hpp"
 #include "render/deferred/geometry_shader.hpp"
 #include "render/pipeline_pass.hpp"
-#include "scene/gltf_access.hpp"
 #include "scene/scene.hpp"
 #include "scene/scene_manager.hpp"
 

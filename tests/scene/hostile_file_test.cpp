@@ -198,13 +198,7 @@ TEST_F(DamagedFiles, GarbageFailsTheImport) {
 
 TEST_F(DamagedFiles, ImageViewPastItsBufferFailsTheImport) {
   auto b = whole_document();
-  // The image as PNG bytes inside a buffer view whose length exceeds the buffer.
-  const std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  const int view = b.view(png.data(), png.size());
-  b.model.bufferViews[static_cast<std::size_t>(view)].byteLength = 1 << 20;
-  b.model.images[0].image.clear();
-  b.model.images[0].bufferView = view;
-  b.model.images[0].mimeType = "image/png";
+  testing::put_first_image_in_view_past_its_buffer(b);
   expect_import_error(write_temp_glb(b, "image_view"));
 }
 

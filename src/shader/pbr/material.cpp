@@ -7,7 +7,7 @@
 #include "core/fatal.hpp"
 #include "core/log.hpp"
 #include "core/value_text.hpp"
-#include "scene/gltf_access.hpp"
+#include "gltf/gltf_access.hpp"
 
 namespace veltrane {
 namespace {
