@@ -6,27 +6,14 @@
 #include <deque>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <vector>
+
+#include "core/release_owner.hpp"
 
 namespace veltrane {
 namespace {
 
-// A move-only owner of one numbered object, which it writes to `released`
-// when it lets go of it; a moved-from one owns nothing.
-class Owner {
- public:
-  Owner(int id, std::vector<int>& released) : id_(id), released_(&released) {}
-  Owner(Owner&& other) noexcept : id_(std::exchange(other.id_, 0)), released_(other.released_) {}
-  Owner& operator=(Owner&&) = delete;
-  ~Owner() {
-    if (id_ != 0) released_->push_back(id_);
-  }
-
- private:
-  int id_;
-  std::vector<int>* released_;
-};
+using testing::Owner;
 
 TEST(ReleaseInOrder, ReleasesEachArgumentInTurnWhateverTheDeclarationOrder) {
   std::vector<int> released;

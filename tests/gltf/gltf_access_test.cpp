@@ -23,6 +23,9 @@ using testing::fatal_message;
 using testing::LogCapture;
 using tools::GltfBuilder;
 
+// The stop of an accessor without a view, which the caller words.
+constexpr const char* NO_VIEW = "no view here";
+
 spdlog::logger& logger() {
   static const auto instance = logging::get("veltrane::gltf::access_test");
   return *instance;
@@ -51,9 +54,9 @@ TEST_P(BrokenAccessor, StopsWithAMessageThatNamesIt) {
   auto b = four_points();
   c.spoil(b.model);
   const LogCapture log;
-  EXPECT_EQ(fatal_message([&] { accessor_bytes(b.model, c.index, "no view here", logger()); }), c.message);
+  EXPECT_EQ(fatal_message([&] { accessor_bytes(b.model, c.index, NO_VIEW, logger()); }), c.message);
   EXPECT_EQ(view_of_accessor(b.model, c.index).has_value(), c.whole_view);
-  if (c.message == "no view here") {
+  if (c.message == NO_VIEW) {
     EXPECT_TRUE(log.lines().empty());
   } else {
     ASSERT_EQ(log.lines().size(), 1u);
@@ -67,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenCase{"NegativeAccessor", [](auto&) {}, -1, "Accessor -1 does not exist"},
         BrokenCase{"AccessorPastTheList", [](auto&) {}, 1, "Accessor 1 does not exist"},
-        BrokenCase{"NoView", [](auto& m) { m.accessors[0].bufferView = -1; }, 0, "no view here"},
+        BrokenCase{"NoView", [](auto& m) { m.accessors[0].bufferView = -1; }, 0, NO_VIEW},
         BrokenCase{"MissingView", [](auto& m) { m.accessors[0].bufferView = 7; }, 0,
                    "Buffer view 7 of accessor 0 does not exist"},
         BrokenCase{"MissingBuffer", [](auto& m) { m.bufferViews[0].buffer = 3; }, 0,
@@ -101,7 +104,7 @@ TEST(AccessorBytes, StepsByTheViewsStrideToEachElement) {
   accessor.type = TINYGLTF_TYPE_VEC2;
   accessor.count = 2;
   accessor.byteOffset = 4;
-  const auto bytes = accessor_bytes(b.model, 0, "no view", logger());
+  const auto bytes = accessor_bytes(b.model, 0, NO_VIEW, logger());
   EXPECT_EQ(bytes.element_size, 8u);
   EXPECT_EQ(bytes.step(), 24u);
   float second[2];
@@ -116,10 +119,10 @@ TEST(AccessorBytes, AnElementThatEndsTheViewFitsAndNoElementsFitAnywhere) {
   b.model.accessors[0].type = TINYGLTF_TYPE_SCALAR;
   b.model.accessors[0].count = 1;
   b.model.accessors[0].byteOffset = 44;
-  EXPECT_EQ(accessor_bytes(b.model, 0, "no view", logger()).count, 1u);
+  EXPECT_EQ(accessor_bytes(b.model, 0, NO_VIEW, logger()).count, 1u);
   b.model.accessors[0].count = 0;
   b.model.accessors[0].byteOffset = 48;
-  EXPECT_EQ(accessor_bytes(b.model, 0, "no view", logger()).count, 0u);
+  EXPECT_EQ(accessor_bytes(b.model, 0, NO_VIEW, logger()).count, 0u);
 }
 
 TEST(ElementSize, IsComponentsTimesComponentBytes) {

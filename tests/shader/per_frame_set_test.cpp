@@ -46,11 +46,9 @@ TEST_F(PerFrameSet, AllocatesNothingAndQueriesNothing) {
   };
   one_frame();  // anything lazy in the driver happens here
 
-  long before = testing::heap_allocations;
-  ::operator delete(::operator new(1));  // a call, unlike a new-expression, is never elided
-  ASSERT_GT(testing::heap_allocations, before) << "the counting allocator is in use";
+  ASSERT_TRUE(testing::allocations_are_counted()) << "the counting allocator is in use";
 
-  before = testing::heap_allocations;
+  const long before = testing::heap_allocations;
   one_frame();
   EXPECT_EQ(testing::heap_allocations, before);
 

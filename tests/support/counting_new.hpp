@@ -11,6 +11,14 @@ namespace veltrane::testing {
 
 inline std::atomic<long> heap_allocations{0};
 
+// Whether the replacement counts here: a call, unlike a new-expression, is
+// never elided.
+inline bool allocations_are_counted() {
+  const long before = heap_allocations;
+  ::operator delete(::operator new(1));
+  return heap_allocations > before;
+}
+
 }  // namespace veltrane::testing
 
 void* operator new(std::size_t size) {
