@@ -6,9 +6,10 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string_view>
+
+#include "gltf/folder_files.hpp"
+#include "gltf/regular_file.hpp"
 
 namespace veltrane::gltf {
 namespace {
@@ -31,25 +32,25 @@ bool load_checked_image(tinygltf::Image* image, const int index, std::string* er
   return tinygltf::LoadImageData(image, index, error, warning, width, height, bytes, size, nullptr);
 }
 
+// The document's JSON text: all of a ".gltf" file, the first chunk of a
+// ".glb" file. A file too short to hold a chunk is left to the reader to
+// report.
+std::string_view document_json(const std::vector<unsigned char>& bytes, bool text) {
+  std::string_view json(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (text) return json;
+  constexpr std::size_t CHUNK_DATA = 20;  // 12-byte header, then the chunk's length and type
+  if (json.size() < CHUNK_DATA) return {};
+  std::uint32_t length = 0;
+  std::memcpy(&length, json.data() + 12, 4);
+  return json.substr(CHUNK_DATA, length);
+}
+
 // The reader turns free-form JSON (extras, extensions) into its own values
 // recursively, so nesting deep enough overflows the stack; real documents nest
 // a few levels.
 constexpr std::size_t MAX_JSON_DEPTH = 512;
 
-// Whether the document's JSON text (all of a ".gltf" file, the first chunk of
-// a ".glb" file) nests arrays and objects deeper than MAX_JSON_DEPTH. A file
-// that cannot be read or split is left to the reader to report.
-bool nests_too_deep(const std::string& path, bool text) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string_view json(bytes);
-  if (!text) {
-    constexpr std::size_t CHUNK_DATA = 20;  // 12-byte header, then the chunk's length and type
-    if (json.size() < CHUNK_DATA) return false;
-    std::uint32_t length = 0;
-    std::memcpy(&length, json.data() + 12, 4);
-    json = json.substr(CHUNK_DATA, length);
-  }
+bool nests_too_deep(std::string_view json) {
   std::size_t depth = 0;
   bool in_string = false;
   for (std::size_t i = 0; i < json.size(); ++i) {
@@ -72,18 +73,39 @@ bool nests_too_deep(const std::string& path, bool text) {
 
 std::optional<tinygltf::Model> import_file(const std::string& path, std::string& error) {
   const bool text = path.size() >= 5 && path.compare(path.size() - 5, 5, ".gltf") == 0;
-  if (nests_too_deep(path, text)) {
+  auto bytes = read_regular_file(path);
+  if (!bytes) {
+    error = bytes.error().innermost();
+    return std::nullopt;
+  }
+  const std::string_view json = document_json(*bytes, text);
+  if (nests_too_deep(json)) {
     error = fmt::format("the JSON document nests deeper than {} levels", MAX_JSON_DEPTH);
     return std::nullopt;
   }
+
   tinygltf::Model model;
+  const FolderFiles files(folder_of(path));
   tinygltf::TinyGLTF reader;
+  reader.SetFsCallbacks(files.callbacks());
   reader.SetStoreOriginalJSONForExtrasAndExtensions(true);
   reader.SetImageLoader(load_checked_image, &model);
   std::string warning;
-  const bool loaded = text ? reader.LoadASCIIFromFile(&model, &error, &warning, path)
-                           : reader.LoadBinaryFromFile(&model, &error, &warning, path);
+  // A file of at most 2 GiB has a length that fits the reader's.
+  const auto size = static_cast<unsigned int>(bytes->size());
+  const bool loaded =
+      text ? reader.LoadASCIIFromString(&model, &error, &warning, reinterpret_cast<const char*>(bytes->data()),
+                                        size, files.folder())
+           : reader.LoadBinaryFromMemory(&model, &error, &warning, bytes->data(), size, files.folder());
   if (!loaded) return std::nullopt;
+  // The reader only warns about an image file it cannot read, and keeps the
+  // image without pixels.
+  for (std::size_t i = 0; i < model.images.size(); ++i) {
+    if (model.images[i].image.empty()) {
+      error = warning.empty() ? fmt::format("image[{}] holds no pixels", i) : warning;
+      return std::nullopt;
+    }
+  }
   return model;
 }
 

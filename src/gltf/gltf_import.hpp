@@ -1,8 +1,9 @@
 #pragma once
 
 // Reading a glTF file into the reader's document, with the checks the reader
-// leaves out: JSON nested deeply enough to overflow its stack, and images
-// whose buffer view lies outside their buffer.
+// leaves out: files that are not regular or lie outside the scene's folder,
+// JSON nested deeply enough to overflow its stack, images that could not be
+// read and images whose buffer view lies outside their buffer.
 
 #include <optional>
 #include <string>

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "gltf_builder/gltf_builder.hpp"
@@ -25,15 +26,16 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 // A working folder whose res/models/final/final.glb holds the given bytes
-// (or no file at all).
+// (or no file at all), with a FIFO of the given name beside it (or none).
 class SceneFolder {
  public:
-  explicit SceneFolder(const std::optional<std::string>& bytes) {
+  explicit SceneFolder(const std::optional<std::string>& bytes, const char* fifo = nullptr) {
     root_ = fs::temp_directory_path() /
             ("veltrane-scene-" + std::to_string(::getpid()) +
              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(root_ / "res/models/final");
     if (bytes) std::ofstream(root_ / "res/models/final/final.glb", std::ios::binary) << *bytes;
+    if (fifo) EXPECT_EQ(::mkfifo((root_ / "res/models/final" / fifo).c_str(), 0600), 0);
   }
   ~SceneFolder() { fs::remove_all(root_); }
   const fs::path& root() const { return root_; }
@@ -87,13 +89,14 @@ struct BadSceneCase {
   std::optional<std::string> (*bytes)();
   const char* error_log;  // expected on the error stream before the report, or empty
   const char* cause;      // the stop's message
+  const char* fifo;       // a FIFO made beside the scene file, or none
 };
 
 class BadScene : public ::testing::TestWithParam<BadSceneCase> {};
 
 TEST_P(BadScene, EndsWithACleanReportAndStatusOne) {
   const auto& param = GetParam();
-  SceneFolder folder(param.bytes());
+  SceneFolder folder(param.bytes(), param.fifo);
   XServer x(640, 480);
   ProgramRun run(program_path(), folder.root(), software_gl(x.display_setting()));
   ASSERT_EQ(run.wait(300s), 1) << run.out() << run.err();
@@ -118,6 +121,16 @@ std::optional<std::string> without_scene() {
   return read_bytes(write_temp_glb(b, "without_scene"));
 }
 
+// A valid file whose image is the FIFO "pipe.png" beside it.
+std::optional<std::string> naming_a_fifo() {
+  GltfBuilder b;
+  tinygltf::Image image;
+  image.uri = "pipe.png";
+  b.model.images.push_back(image);
+  b.scene({b.node("Mars")});
+  return read_bytes(write_temp_glb(b, "naming_a_fifo"));
+}
+
 // A small valid file whose thousand textures share one 1x1 image.
 std::optional<std::string> thousand_textures() {
   GltfBuilder b;
@@ -131,18 +144,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadSceneCase{"missing", [] { return std::optional<std::string>(); },
                      "[ERROR] Error loading gltf file res/models/final/final.glb. Error: ",
-                     "no scene to show: the scene file could not be imported or holds no scene"},
+                     "no scene to show: the scene file could not be imported or holds no scene", nullptr},
         BadSceneCase{"corrupt", [] { return std::optional(std::string("glTF\x02\0\0\0garbage", 15)); },
                      "[ERROR] Error loading gltf file res/models/final/final.glb. Error: ",
-                     "no scene to show: the scene file could not be imported or holds no scene"},
+                     "no scene to show: the scene file could not be imported or holds no scene", nullptr},
         BadSceneCase{"without_scene", without_scene, "",
-                     "no scene to show: the scene file could not be imported or holds no scene"},
+                     "no scene to show: the scene file could not be imported or holds no scene", nullptr},
         BadSceneCase{"without_mars", box_sample, "",
-                     "the current scene holds no object named \"Mars\""},
+                     "the current scene holds no object named \"Mars\"", nullptr},
         BadSceneCase{"too_many_textures", thousand_textures,
                      "[ERROR] The 1000 textures would bring the texture units in use to 1019 with the 19 taken",
                      "The 1000 textures would bring the texture units in use to 1019 with the 19 taken after the "
-                     "load, more than the "}),
+                     "load, more than the ", nullptr},
+        BadSceneCase{"naming_a_fifo", naming_a_fifo,
+                     "[ERROR] Error loading gltf file res/models/final/final.glb. Error: File read error : "
+                     "res/models/final/pipe.png : res/models/final/pipe.png is not a regular file",
+                     "no scene to show: the scene file could not be imported or holds no scene", "pipe.png"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
