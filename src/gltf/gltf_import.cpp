@@ -1,8 +1,7 @@
 #include "gltf/gltf_import.hpp"
 
-#include <tiny_gltf.h>
-
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <cstring>
@@ -69,9 +68,34 @@ bool nests_too_deep(std::string_view json) {
   return false;
 }
 
+const nlohmann::json* member(const nlohmann::json* object, const char* key) {
+  if (object == nullptr || !object->is_object()) return nullptr;
+  const auto found = object->find(key);
+  return found == object->end() ? nullptr : &*found;
+}
+
+// Which optional members each camera's perspective object writes, from the
+// JSON the reader has accepted.
+std::vector<PerspectiveMembers> perspective_members(std::string_view json, std::size_t cameras) {
+  if (cameras == 0) return {};
+  const auto document = nlohmann::json::parse(json, nullptr, false);
+  const auto* list = member(&document, "cameras");
+  std::vector<PerspectiveMembers> members;
+  for (std::size_t i = 0; i < cameras; ++i) {
+    const auto* camera = list != nullptr && list->is_array() && i < list->size() ? &(*list)[i] : nullptr;
+    const auto* perspective = member(camera, "perspective");
+    // A camera the reader took without such an object keeps its values as read.
+    const auto writes = [&](const char* key) {
+      return perspective == nullptr || !perspective->is_object() || perspective->contains(key);
+    };
+    members.push_back(PerspectiveMembers{.aspect_ratio = writes("aspectRatio"), .zfar = writes("zfar")});
+  }
+  return members;
+}
+
 }  // namespace
 
-std::optional<tinygltf::Model> import_file(const std::string& path, std::string& error) {
+std::optional<ImportedFile> import_file(const std::string& path, std::string& error) {
   const bool text = path.size() >= 5 && path.compare(path.size() - 5, 5, ".gltf") == 0;
   auto bytes = read_regular_file(path);
   if (!bytes) {
@@ -84,7 +108,8 @@ std::optional<tinygltf::Model> import_file(const std::string& path, std::string&
     return std::nullopt;
   }
 
-  tinygltf::Model model;
+  ImportedFile imported;
+  tinygltf::Model& model = imported.model;
   const FolderFiles files(folder_of(path));
   tinygltf::TinyGLTF reader;
   reader.SetFsCallbacks(files.callbacks());
@@ -106,7 +131,8 @@ std::optional<tinygltf::Model> import_file(const std::string& path, std::string&
       return std::nullopt;
     }
   }
-  return model;
+  imported.perspectives = perspective_members(json, model.cameras.size());
+  return imported;
 }
 
 }  // namespace veltrane::gltf

@@ -7,16 +7,24 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
-namespace tinygltf {
-class Model;
-}  // namespace tinygltf
+#include <tiny_gltf.h>
+
+#include "gltf/perspective_members.hpp"
 
 namespace veltrane::gltf {
+
+struct ImportedFile {
+  tinygltf::Model model;
+  // What each camera's perspective object writes, which the reader does not
+  // keep: one per camera of the model, in its order.
+  std::vector<PerspectiveMembers> perspectives;
+};
 
 // The document in the file at `path`, read as text when the name ends in
 // ".gltf" and as binary glTF otherwise; none when it cannot be read, with the
 // reason in `error`.
-std::optional<tinygltf::Model> import_file(const std::string& path, std::string& error);
+std::optional<ImportedFile> import_file(const std::string& path, std::string& error);
 
 }  // namespace veltrane::gltf

@@ -23,15 +23,14 @@ constexpr float DEFAULT_FAR = 2100.0f;
 
 }  // namespace
 
-Camera Camera::from_gltf(const tinygltf::Camera& camera) {
+Camera Camera::from_gltf(const tinygltf::Camera& camera, gltf::PerspectiveMembers written) {
   if (camera.type != "perspective") reject(*logger(), "Orthographic camera not supported");
   const auto& p = camera.perspective;
-  // The reader gives 0 for the optional values the file leaves out.
   return Camera{
       .yfov = static_cast<float>(p.yfov),
-      .aspect_ratio = p.aspectRatio == 0.0 ? DEFAULT_ASPECT_RATIO : static_cast<float>(p.aspectRatio),
+      .aspect_ratio = written.aspect_ratio ? static_cast<float>(p.aspectRatio) : DEFAULT_ASPECT_RATIO,
       .near = static_cast<float>(p.znear),
-      .far = p.zfar == 0.0 ? DEFAULT_FAR : static_cast<float>(p.zfar),
+      .far = written.zfar ? static_cast<float>(p.zfar) : DEFAULT_FAR,
   };
 }
 

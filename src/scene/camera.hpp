@@ -6,6 +6,8 @@
 
 #include <glm/mat4x4.hpp>
 
+#include "gltf/perspective_members.hpp"
+
 namespace tinygltf {
 struct Camera;
 }
@@ -19,8 +21,9 @@ struct Camera {
   float far = 0.0f;
 
   // A perspective camera; aspect ratio and far plane fall back to 16:9 and
-  // 2100 when the file leaves them out. An orthographic camera is a fatal stop.
-  static Camera from_gltf(const tinygltf::Camera& camera);
+  // 2100 when the file leaves them out (`written` says which it writes). An
+  // orthographic camera is a fatal stop.
+  static Camera from_gltf(const tinygltf::Camera& camera, gltf::PerspectiveMembers written);
 
   // The OpenGL projection looking down -z, depth -1 at near and +1 at far.
   // Values it cannot project (zero or negative sizes, a field of view of a

@@ -84,7 +84,7 @@ void SceneManager::load(const std::string& path, std::uint32_t units_taken_after
     logger().error("Error loading gltf file {}. Error: {}", path, error);
     return;
   }
-  const tinygltf::Model& model = *imported;
+  const tinygltf::Model& model = imported->model;
 
   // The reader keeps each buffer's bytes and each decoded image inside the
   // document itself, so blobs and images match the document's counts.
@@ -108,7 +108,8 @@ void SceneManager::load(const std::string& path, std::uint32_t units_taken_after
     meshes.push_back(std::make_shared<const Mesh>(Mesh::from_gltf(mesh, model, materials)));
 
   VLOG_DEBUG(&logger(), "Cameras: {}", model.cameras.size());
-  for (const auto& camera : model.cameras) cameras.push_back(std::make_shared<const Camera>(Camera::from_gltf(camera)));
+  for (std::size_t i = 0; i < model.cameras.size(); ++i)
+    cameras.push_back(std::make_shared<const Camera>(Camera::from_gltf(model.cameras[i], imported->perspectives[i])));
 
   VLOG_DEBUG(&logger(), "Animations: {}", model.animations.size());
   import_animations(model, logger(), position_animators, rotation_animators, scale_animators);

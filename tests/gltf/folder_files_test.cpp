@@ -11,8 +11,6 @@
 #include <fstream>
 #include <string>
 
-#include <tiny_gltf.h>
-
 #include "gltf/gltf_import.hpp"
 #include "support/temp_file.hpp"
 
@@ -97,7 +95,7 @@ TEST(FolderFiles, NeverLookInTheWorkingDirectory) {
   std::filesystem::rename(root / "data.bin", root / "scene/data.bin");
   const auto imported = import_file("scene/scene.gltf", error);
   ASSERT_TRUE(imported.has_value()) << error;
-  EXPECT_EQ(imported->buffers[0].data, (std::vector<unsigned char>{'a', 'b', 'c', 'd'}));
+  EXPECT_EQ(imported->model.buffers[0].data, (std::vector<unsigned char>{'a', 'b', 'c', 'd'}));
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST(ImportFile, ReadsTextOrBinaryByTheFilesName) {
   std::string error;
   const auto binary = import_file(glb, error);
   ASSERT_TRUE(binary.has_value()) << error;
-  EXPECT_EQ(binary->accessors.size(), 1u);
+  EXPECT_EQ(binary->model.accessors.size(), 1u);
 
   const auto gltf = write_temp_text(asset_with_extras("{}"), "import_text.gltf");
   EXPECT_TRUE(import_file(gltf, error).has_value()) << error;

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <tiny_gltf.h>
 
+#include <fstream>
 #include <numbers>
 
+#include "gltf/gltf_import.hpp"
 #include "support/fatal_expect.hpp"
 #include "support/glm_expect.hpp"
 #include "support/log_capture.hpp"
+#include "support/temp_file.hpp"
 
 namespace veltrane {
 namespace {
@@ -19,18 +22,65 @@ TEST(Camera, PerspectiveWithoutAspectAndFarTakesTheDefaults) {
   c.type = "perspective";
   c.perspective.yfov = 0.8;
   c.perspective.znear = 0.1;
-  const auto camera = Camera::from_gltf(c);
+  const auto camera = Camera::from_gltf(c, {.aspect_ratio = false, .zfar = false});
   EXPECT_FLOAT_EQ(camera.yfov, 0.8f);
   EXPECT_FLOAT_EQ(camera.aspect_ratio, 1.7777778f);
   EXPECT_FLOAT_EQ(camera.near, 0.1f);
   EXPECT_FLOAT_EQ(camera.far, 2100.0f);
 }
 
+struct CameraFileCase {
+  const char* name;
+  const char* perspective;  // the JSON of the file's perspective object
+  Camera camera;
+  std::string stop;  // the projection's stop, or empty
+};
+
+class CameraFromFile : public ::testing::TestWithParam<CameraFileCase> {};
+
+// The reader gives 0 for a member the file leaves out, and also for one it
+// writes as 0: only the first takes the default.
+TEST_P(CameraFromFile, TakesADefaultOnlyForAMemberTheFileLeavesOut) {
+  const auto path = testing::test_temp_path("camera.gltf");
+  std::ofstream(path) << R"({"asset":{"version":"2.0"},"cameras":[{"type":"perspective","perspective":)"
+                      << GetParam().perspective << "}]}";
+  std::string error;
+  const auto imported = gltf::import_file(path.string(), error);
+  ASSERT_TRUE(imported.has_value()) << error;
+  ASSERT_EQ(imported->perspectives.size(), 1u);
+  const auto camera = Camera::from_gltf(imported->model.cameras.at(0), imported->perspectives[0]);
+  const Camera& expected = GetParam().camera;
+  EXPECT_FLOAT_EQ(camera.yfov, expected.yfov);
+  EXPECT_FLOAT_EQ(camera.aspect_ratio, expected.aspect_ratio);
+  EXPECT_FLOAT_EQ(camera.near, expected.near);
+  EXPECT_FLOAT_EQ(camera.far, expected.far);
+  if (GetParam().stop.empty())
+    camera.perspective();
+  else
+    EXPECT_EQ(fatal_message([&] { camera.perspective(); }), GetParam().stop);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CameraFromFile,
+    ::testing::Values(
+        CameraFileCase{"AspectRatioAndFarPlaneLeftOut", R"({"yfov":0.8,"znear":0.1})", {0.8f, 1.7777778f, 0.1f, 2100},
+                       ""},
+        CameraFileCase{"BothWritten", R"({"yfov":0.8,"znear":0.1,"aspectRatio":2,"zfar":50})", {0.8f, 2, 0.1f, 50},
+                       ""},
+        CameraFileCase{"ZeroFarPlane", R"({"yfov":0.8,"znear":0.1,"aspectRatio":1.5,"zfar":0})",
+                       {0.8f, 1.5f, 0.1f, 0}, "The far plane distance cannot be below zero, found: 0"},
+        CameraFileCase{"ZeroAspectRatio", R"({"yfov":0.8,"znear":0.1,"aspectRatio":0,"zfar":50})",
+                       {0.8f, 0, 0.1f, 50}, "The absolute aspect ratio cannot be zero, found: 0"},
+        CameraFileCase{"NegativeFarPlaneAsWritten", R"({"yfov":0.8,"znear":0.1,"zfar":-5})",
+                       {0.8f, 1.7777778f, 0.1f, -5}, "The far plane distance cannot be below zero, found: -5"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Camera, OrthographicIsLoggedAndStops) {
   const testing::LogCapture log;
   tinygltf::Camera c;
   c.type = "orthographic";
-  EXPECT_EQ(fatal_message([&] { Camera::from_gltf(c); }), "Orthographic camera not supported");
+  EXPECT_EQ(fatal_message([&] { Camera::from_gltf(c, {.aspect_ratio = false, .zfar = false}); }),
+            "Orthographic camera not supported");
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_EQ(log.lines()[0].level, spdlog::level::err);
   EXPECT_EQ(log.lines()[0].logger, "veltrane::scene::camera");

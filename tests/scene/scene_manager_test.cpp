@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
+#include "core/duration.hpp"
 #include "gltf_builder/gltf_builder.hpp"
 #include "support/fatal_expect.hpp"
 #include "support/gl_test.hpp"
 #include "support/log_capture.hpp"
 #include "support/scene_file.hpp"
+#include "support/temp_file.hpp"
 
 namespace veltrane {
 namespace {
@@ -168,6 +171,25 @@ TEST_F(SceneManagerTest, AnimationChannelsBecomeAnimatorsAndMorphWeightsAreSkipp
   ASSERT_TRUE(target->position_animator);
   EXPECT_TRUE(target->position_animator->same_as(manager.position_animators[0]));
   EXPECT_FALSE(target->scale_animator);
+}
+
+// Each camera takes the members its own perspective object writes.
+TEST_F(SceneManagerTest, CamerasTakeTheirOwnWrittenMembersAndStopAtTheFirstUpdate) {
+  const auto path = testing::test_temp_path("cameras.gltf");
+  std::ofstream(path) << R"({"asset":{"version":"2.0"},"cameras":[)"
+                         R"({"type":"perspective","perspective":{"yfov":0.8,"znear":0.1}},)"
+                         R"({"type":"perspective","perspective":{"yfov":0.8,"znear":0.1,"aspectRatio":1.5,"zfar":0}}],)"
+                         R"("nodes":[{"name":"Eye","camera":1}],"scenes":[{"nodes":[0]}]})";
+  SceneManager manager;
+  manager.load(path.string());
+  ASSERT_EQ(manager.cameras.size(), 2u);
+  EXPECT_FLOAT_EQ(manager.cameras[0]->aspect_ratio, 1.7777778f);
+  EXPECT_FLOAT_EQ(manager.cameras[0]->far, 2100.0f);
+  EXPECT_FLOAT_EQ(manager.cameras[1]->aspect_ratio, 1.5f);
+  EXPECT_FLOAT_EQ(manager.cameras[1]->far, 0.0f);
+  ASSERT_EQ(manager.scenes.size(), 1u);
+  EXPECT_EQ(testing::fatal_message([&] { manager.scenes[0].update(FIXED_TIME_STEP); }),
+            "The far plane distance cannot be below zero, found: 0");
 }
 
 TEST_F(SceneManagerTest, AnimatorsSampleAsTheirSamplersInterpolate) {
