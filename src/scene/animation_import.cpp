@@ -15,11 +15,10 @@
 namespace veltrane {
 namespace {
 
-// An animation accessor's elements as `components` floats each, honouring the
-// view's stride.
-std::vector<float> read_floats(const tinygltf::Model& model, int accessor, std::size_t components,
-                               spdlog::logger& logger) {
-  const auto bytes = gltf::accessor_bytes(model, accessor, "No view for accessor", logger);
+// The elements of animation accessor `accessor` as `components` floats each,
+// honouring the view's stride.
+std::vector<float> floats_of(const gltf::AccessorBytes& bytes, int accessor, std::size_t components,
+                             spdlog::logger& logger) {
   if (bytes.accessor->componentType != TINYGLTF_COMPONENT_TYPE_FLOAT ||
       bytes.element_size != components * sizeof(float))
     reject(logger, fmt::format("Animation accessor {} does not hold {} floats", accessor,
@@ -28,6 +27,10 @@ std::vector<float> read_floats(const tinygltf::Model& model, int accessor, std::
   for (std::size_t i = 0; i < bytes.count; ++i)
     std::memcpy(&values[i * components], bytes.element(i), components * sizeof(float));
   return values;
+}
+
+gltf::AccessorBytes sampler_accessor(const tinygltf::Model& model, int accessor, spdlog::logger& logger) {
+  return gltf::accessor_bytes(model, accessor, "No view for accessor", logger);
 }
 
 template <class Animator>
@@ -70,19 +73,21 @@ void import_animations(const tinygltf::Model& model, spdlog::logger& logger,
       if (!interpolation)
         reject(logger, fmt::format("Animation sampler {} has the unknown interpolation \"{}\"",
                                    channel.sampler, sampler.interpolation));
-      auto times = read_floats(model, sampler.input, 1, logger);
+      auto times = floats_of(sampler_accessor(model, sampler.input, logger), sampler.input, 1, logger);
+      // Every channel's key values need a view, whatever its path.
+      const auto values = sampler_accessor(model, sampler.output, logger);
       const auto& path = channel.target_path;
       if (path == "translation") {
         position_animators.push_back(make_animator<PositionAnimator>(
-            channel.target_node, std::move(times), read_floats(model, sampler.output, 3, logger), sampler.output,
+            channel.target_node, std::move(times), floats_of(values, sampler.output, 3, logger), sampler.output,
             *interpolation, logger));
       } else if (path == "rotation") {
         rotation_animators.push_back(make_animator<RotationAnimator>(
-            channel.target_node, std::move(times), read_floats(model, sampler.output, 4, logger), sampler.output,
+            channel.target_node, std::move(times), floats_of(values, sampler.output, 4, logger), sampler.output,
             *interpolation, logger));
       } else if (path == "scale") {
         scale_animators.push_back(make_animator<ScaleAnimator>(
-            channel.target_node, std::move(times), read_floats(model, sampler.output, 3, logger), sampler.output,
+            channel.target_node, std::move(times), floats_of(values, sampler.output, 3, logger), sampler.output,
             *interpolation, logger));
       } else if (path == "weights") {
         VLOG_INFO(&logger, "MorphTargetWeights not supported. Skipping...");

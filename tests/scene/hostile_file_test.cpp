@@ -135,6 +135,22 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"UnknownInterpolation",
                     [](GltfBuilder& b) { b.model.animations[0].samplers[0].interpolation = "SMOOTH"; },
                     "Animation sampler 0 has the unknown interpolation \"SMOOTH\""},
+        // The key values need a view before the channel's path is looked at.
+        HostileCase{"WeightsChannelWithoutOutputView",
+                    [](GltfBuilder& b) {
+                      tinygltf::Accessor weights = b.model.accessors[4];
+                      weights.bufferView = -1;
+                      b.model.accessors.push_back(weights);
+                      auto& animation = b.model.animations[0];
+                      tinygltf::AnimationSampler sampler = animation.samplers[0];
+                      sampler.output = static_cast<int>(b.model.accessors.size() - 1);
+                      animation.samplers.push_back(sampler);
+                      tinygltf::AnimationChannel channel = animation.channels[0];
+                      channel.sampler = 1;
+                      channel.target_path = "weights";
+                      animation.channels.push_back(channel);
+                    },
+                    "No view for accessor"},
         HostileCase{"AnimationWithoutKeys", [](GltfBuilder& b) { b.model.accessors[4].count = 0; },
                     "An animation channel has no key times"},
         HostileCase{"LightBeyondTheList", [](GltfBuilder& b) { b.model.lights.clear(); },
