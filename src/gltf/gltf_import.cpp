@@ -75,10 +75,15 @@ const nlohmann::json* member(const nlohmann::json* object, const char* key) {
 }
 
 // Which optional members each camera's perspective object writes, from the
-// JSON the reader has accepted.
+// JSON the reader has accepted. The reader takes a member that is not a
+// number as left out, and so does this. Only the cameras are kept of the
+// document, which may hold large data URIs.
 std::vector<PerspectiveMembers> perspective_members(std::string_view json, std::size_t cameras) {
   if (cameras == 0) return {};
-  const auto document = nlohmann::json::parse(json, nullptr, false);
+  const auto only_cameras = [](int depth, nlohmann::json::parse_event_t event, const nlohmann::json& parsed) {
+    return depth != 1 || event != nlohmann::json::parse_event_t::key || parsed == "cameras";
+  };
+  const auto document = nlohmann::json::parse(json, only_cameras, false);
   const auto* list = member(&document, "cameras");
   std::vector<PerspectiveMembers> members;
   for (std::size_t i = 0; i < cameras; ++i) {
@@ -86,7 +91,9 @@ std::vector<PerspectiveMembers> perspective_members(std::string_view json, std::
     const auto* perspective = member(camera, "perspective");
     // A camera the reader took without such an object keeps its values as read.
     const auto writes = [&](const char* key) {
-      return perspective == nullptr || !perspective->is_object() || perspective->contains(key);
+      if (perspective == nullptr || !perspective->is_object()) return true;
+      const auto* value = member(perspective, key);
+      return value != nullptr && value->is_number();
     };
     members.push_back(PerspectiveMembers{.aspect_ratio = writes("aspectRatio"), .zfar = writes("zfar")});
   }

@@ -71,6 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                        {0.8f, 1.5f, 0.1f, 0}, "The far plane distance cannot be below zero, found: 0"},
         CameraFileCase{"ZeroAspectRatio", R"({"yfov":0.8,"znear":0.1,"aspectRatio":0,"zfar":50})",
                        {0.8f, 0, 0.1f, 50}, "The absolute aspect ratio cannot be zero, found: 0"},
+        // The reader takes a member that is not a number as left out.
+        CameraFileCase{"MembersThatAreNotNumbers", R"({"yfov":0.8,"znear":0.1,"aspectRatio":null,"zfar":"far"})",
+                       {0.8f, 1.7777778f, 0.1f, 2100}, ""},
         CameraFileCase{"NegativeFarPlaneAsWritten", R"({"yfov":0.8,"znear":0.1,"zfar":-5})",
                        {0.8f, 1.7777778f, 0.1f, -5}, "The far plane distance cannot be below zero, found: -5"}),
     [](const auto& info) { return std::string(info.param.name); });
