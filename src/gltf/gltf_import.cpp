@@ -123,7 +123,7 @@ std::optional<ImportedFile> import_file(const std::string& path, std::string& er
   reader.SetStoreOriginalJSONForExtrasAndExtensions(true);
   reader.SetImageLoader(load_checked_image, &model);
   std::string warning;
-  // A file of at most 2 GiB has a length that fits the reader's.
+  // A file smaller than 2 GiB has a length that fits the reader's.
   const auto size = static_cast<unsigned int>(bytes->size());
   const bool loaded =
       text ? reader.LoadASCIIFromString(&model, &error, &warning, reinterpret_cast<const char*>(bytes->data()),

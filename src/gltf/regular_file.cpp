@@ -41,7 +41,7 @@ Result<std::vector<unsigned char>> read_regular_file(const std::string& path) {
   if (::fstat(file.get(), &status) != 0) return fail(reason(path, "cannot be examined"));
   if (!S_ISREG(status.st_mode)) return fail(fmt::format("{} is not a regular file", path));
   const auto size = static_cast<std::uint64_t>(status.st_size);
-  if (size > MAX_FILE_BYTES) return fail(fmt::format("{} is larger than 2 GiB", path));
+  if (size > MAX_FILE_BYTES) return fail(fmt::format("{} is 2 GiB or larger", path));
 
   std::vector<unsigned char> bytes(size);
   std::size_t done = 0;

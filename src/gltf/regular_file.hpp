@@ -6,6 +6,7 @@
 // to hold, and read for exactly the size it had when it was checked.
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,8 @@
 namespace veltrane::gltf {
 
 // The program uploads at most 2 GiB in all, and the image decoder takes an
-// int length.
-inline constexpr std::uint64_t MAX_FILE_BYTES = std::uint64_t(1) << 31;
+// int length, so a file of 2 GiB itself is one byte too long.
+inline constexpr std::uint64_t MAX_FILE_BYTES = std::numeric_limits<int>::max();
 
 // The bytes of the regular file at `path`; the error names the path and why
 // it is not read.

@@ -1,4 +1,4 @@
-// The files a scene names besides itself: only regular files of at most
+// The files a scene names besides itself: only regular files smaller than
 // 2 GiB inside the scene file's folder are read, an image that cannot be read
 // fails the import, and nothing waits on a FIFO or takes in a device.
 
@@ -120,12 +120,13 @@ Named absolute(const SceneFolder& s) {
   return {s.outside_png.string(), s.outside_png,
           s.outside_png.string() + " is an absolute path, outside the folder of the scene file"};
 }
-// 3 GiB that take no room on disk.
-Named sparse_3_gib(const SceneFolder& s) {
+// A file of `Bytes` that takes no room on disk.
+template <std::uintmax_t Bytes>
+Named sparse(const SceneFolder& s) {
   const auto path = s.folder / "huge.png";
   write_file(path, PNG);
-  fs::resize_file(path, std::uintmax_t(3) << 30);
-  return {"huge.png", path, path.string() + " is larger than 2 GiB"};
+  fs::resize_file(path, Bytes);
+  return {"huge.png", path, path.string() + " is 2 GiB or larger"};
 }
 
 class RefusedFiles : public testing::GlTest, public ::testing::WithParamInterface<RefusedCase> {};
@@ -189,10 +190,15 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"PercentEncodedClimbOutOfTheFolder", NamedAs::Image, percent_encoded_climb_out,
                                   Touch::None},
                       RefusedCase{"AbsolutePathToAnImage", NamedAs::Image, absolute, Touch::None},
-                      RefusedCase{"SparseImageOver2GiB", NamedAs::Image, sparse_3_gib, Touch::OpenOnly},
+                      RefusedCase{"SparseImageOver2GiB", NamedAs::Image, sparse<std::uintmax_t(3) << 30>,
+                                  Touch::OpenOnly},
+                      // The image decoder takes an int length, one byte short of this.
+                      RefusedCase{"SparseImageOfExactly2GiB", NamedAs::Image, sparse<std::uintmax_t(1) << 31>,
+                                  Touch::OpenOnly},
                       RefusedCase{"SceneFileThatIsADirectory", NamedAs::ScenePath, directory, Touch::Any},
                       RefusedCase{"SceneFileThatIsAFifo", NamedAs::ScenePath, fifo, Touch::OpenOnly},
-                      RefusedCase{"SparseSceneFileOver2GiB", NamedAs::ScenePath, sparse_3_gib, Touch::OpenOnly}),
+                      RefusedCase{"SparseSceneFileOver2GiB", NamedAs::ScenePath, sparse<std::uintmax_t(3) << 30>,
+                                  Touch::OpenOnly}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class FilesInTheFolder : public testing::GlTest {};
