@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,24 @@ std::string joined_prefix(const std::string& folder) {
 bool exists(const std::string&, void*) { return true; }
 
 std::string unexpanded(const std::string& path, void*) { return path; }
+
+// Appends the segments of `path` to `segments`, resolving `.` and `..` by
+// name; a `..` with no name before it to take away stays.
+void resolve_into(std::vector<std::string_view>& segments, std::string_view path) {
+  for (std::size_t start = 0; start <= path.size();) {
+    const auto end = std::min(path.find('/', start), path.size());
+    const auto segment = path.substr(start, end - start);
+    if (segment == "..") {
+      if (!segments.empty() && segments.back() != "..")
+        segments.pop_back();
+      else
+        segments.push_back(segment);
+    } else if (!segment.empty() && segment != ".") {
+      segments.push_back(segment);
+    }
+    start = end + 1;
+  }
+}
 
 bool read_in_folder(std::vector<unsigned char>* out, std::string* error, const std::string& joined, void* files) {
   const std::string& folder = static_cast<const FolderFiles*>(files)->folder();
@@ -50,24 +69,19 @@ std::string folder_of(const std::string& path) {
 Result<std::string> path_in_folder(const std::string& folder, const std::string& uri) {
   if (!uri.empty() && uri.front() == '/')
     return fail(fmt::format("{} is an absolute path, outside the folder of the scene file", uri));
-  std::vector<std::string_view> segments;
-  const std::string_view rest(uri);
-  for (std::size_t start = 0; start <= rest.size();) {
-    const auto end = std::min(rest.find('/', start), rest.size());
-    const auto segment = rest.substr(start, end - start);
-    if (segment == "..") {
-      if (segments.empty()) return fail(fmt::format("{} leaves the folder of the scene file", uri));
-      segments.pop_back();
-    } else if (!segment.empty() && segment != ".") {
-      segments.push_back(segment);
-    }
-    start = end + 1;
-  }
-  if (folder.empty() && segments.empty()) return std::string(".");
+  std::vector<std::string_view> base;
+  resolve_into(base, folder);
+  auto target = base;
+  resolve_into(target, uri);
+  // Past the folder's own segments, a `..` that stays is one above the folder.
+  const bool inside = target.size() >= base.size() && std::equal(base.begin(), base.end(), target.begin()) &&
+                      std::find(target.begin() + static_cast<long>(base.size()), target.end(), "..") == target.end();
+  if (!inside) return fail(fmt::format("{} leaves the folder of the scene file", uri));
+  if (folder.empty() && target.empty()) return std::string(".");
   std::string path = joined_prefix(folder);
-  for (std::size_t i = 0; i < segments.size(); ++i) {
-    if (i > 0) path += '/';
-    path += segments[i];
+  for (std::size_t i = base.size(); i < target.size(); ++i) {
+    if (i > base.size()) path += '/';
+    path += target[i];
   }
   return path;
 }

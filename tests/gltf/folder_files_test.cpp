@@ -1,5 +1,6 @@
 // Where the files a document names are looked for: inside the scene file's
-// folder, with `.` and `..` resolved by name, never in the working directory.
+// folder, with `.` and `..` of the joined path resolved by name, never in the
+// working directory.
 
 #include "gltf/folder_files.hpp"
 
@@ -51,7 +52,13 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"WorkingDirectory", "", "sub/a.png", "sub/a.png", ""},
         FolderCase{"RootFolder", "/", "a.png", "/a.png", ""},
         FolderCase{"FolderItself", "", ".", ".", ""},
+        FolderCase{"UpAndBackIntoTheFolder", "res/scene", "../scene/sub/a.png", "res/scene/sub/a.png", ""},
+        FolderCase{"FolderAboveTheWorkingDirectory", "../res", "../res/a.png", "../res/a.png", ""},
         FolderCase{"OneLevelUp", "res/scene", "../a.png", "", "../a.png leaves the folder of the scene file"},
+        FolderCase{"IntoASiblingFolder", "res/scene", "../other/a.png", "",
+                   "../other/a.png leaves the folder of the scene file"},
+        FolderCase{"PastAFolderAboveTheWorkingDirectory", "../res", "../../res/a.png", "",
+                   "../../res/a.png leaves the folder of the scene file"},
         FolderCase{"DownThenTwoUp", "res/scene", "sub/../../a.png", "",
                    "sub/../../a.png leaves the folder of the scene file"},
         FolderCase{"UpFromTheWorkingDirectory", "", "../a.png", "", "../a.png leaves the folder of the scene file"},
