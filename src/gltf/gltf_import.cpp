@@ -74,28 +74,28 @@ const nlohmann::json* member(const nlohmann::json* object, const char* key) {
   return found == object->end() ? nullptr : &*found;
 }
 
-// Which optional members each camera's perspective object writes, from the
-// JSON the reader has accepted. The reader takes a member that is not a
-// number as left out, and so does this. Only the cameras are kept of the
-// document, which may hold large data URIs.
-std::vector<PerspectiveMembers> perspective_members(std::string_view json, std::size_t cameras) {
+// Which optional projection values each camera holds, from the JSON the
+// reader has accepted. The reader ignores a value that is not a number, and
+// so does this. Only the cameras are kept of the document, which may hold
+// large data URIs.
+std::vector<CameraValuesPresent> camera_values_present(std::string_view json, std::size_t cameras) {
   if (cameras == 0) return {};
   const auto only_cameras = [](int depth, nlohmann::json::parse_event_t event, const nlohmann::json& parsed) {
     return depth != 1 || event != nlohmann::json::parse_event_t::key || parsed == "cameras";
   };
   const auto document = nlohmann::json::parse(json, only_cameras, false);
   const auto* list = member(&document, "cameras");
-  std::vector<PerspectiveMembers> members;
+  std::vector<CameraValuesPresent> members;
   for (std::size_t i = 0; i < cameras; ++i) {
     const auto* camera = list != nullptr && list->is_array() && i < list->size() ? &(*list)[i] : nullptr;
     const auto* perspective = member(camera, "perspective");
     // A camera the reader took without such an object keeps its values as read.
-    const auto writes = [&](const char* key) {
+    const auto present = [&](const char* key) {
       if (perspective == nullptr || !perspective->is_object()) return true;
       const auto* value = member(perspective, key);
       return value != nullptr && value->is_number();
     };
-    members.push_back(PerspectiveMembers{.aspect_ratio = writes("aspectRatio"), .zfar = writes("zfar")});
+    members.push_back(CameraValuesPresent{.aspect_ratio = present("aspectRatio"), .zfar = present("zfar")});
   }
   return members;
 }
@@ -138,7 +138,7 @@ std::optional<ImportedFile> import_file(const std::string& path, std::string& er
       return std::nullopt;
     }
   }
-  imported.perspectives = perspective_members(json, model.cameras.size());
+  imported.camera_values = camera_values_present(json, model.cameras.size());
   return imported;
 }
 

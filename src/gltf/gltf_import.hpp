@@ -11,15 +11,15 @@
 
 #include <tiny_gltf.h>
 
-#include "gltf/perspective_members.hpp"
+#include "gltf/camera_values.hpp"
 
 namespace veltrane::gltf {
 
 struct ImportedFile {
   tinygltf::Model model;
-  // What each camera's perspective object writes, which the reader does not
+  // Which projection values each camera holds, which the reader does not
   // keep: one per camera of the model, in its order.
-  std::vector<PerspectiveMembers> perspectives;
+  std::vector<CameraValuesPresent> camera_values;
 };
 
 // The document in the file at `path`, read as text when the name ends in

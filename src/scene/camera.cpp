@@ -23,14 +23,14 @@ constexpr float DEFAULT_FAR = 2100.0f;
 
 }  // namespace
 
-Camera Camera::from_gltf(const tinygltf::Camera& camera, gltf::PerspectiveMembers written) {
+Camera Camera::from_gltf(const tinygltf::Camera& camera, gltf::CameraValuesPresent present) {
   if (camera.type != "perspective") reject(*logger(), "Orthographic camera not supported");
   const auto& p = camera.perspective;
   return Camera{
       .yfov = static_cast<float>(p.yfov),
-      .aspect_ratio = written.aspect_ratio ? static_cast<float>(p.aspectRatio) : DEFAULT_ASPECT_RATIO,
+      .aspect_ratio = present.aspect_ratio ? static_cast<float>(p.aspectRatio) : DEFAULT_ASPECT_RATIO,
       .near = static_cast<float>(p.znear),
-      .far = written.zfar ? static_cast<float>(p.zfar) : DEFAULT_FAR,
+      .far = present.zfar ? static_cast<float>(p.zfar) : DEFAULT_FAR,
   };
 }
 

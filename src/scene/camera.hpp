@@ -6,7 +6,7 @@
 
 #include <glm/mat4x4.hpp>
 
-#include "gltf/perspective_members.hpp"
+#include "gltf/camera_values.hpp"
 
 namespace tinygltf {
 struct Camera;
@@ -21,9 +21,9 @@ struct Camera {
   float far = 0.0f;
 
   // A perspective camera; aspect ratio and far plane fall back to 16:9 and
-  // 2100 when the file leaves them out (`written` says which it writes). An
+  // 2100 where `present` says the document has no such value. An
   // orthographic camera is a fatal stop.
-  static Camera from_gltf(const tinygltf::Camera& camera, gltf::PerspectiveMembers written);
+  static Camera from_gltf(const tinygltf::Camera& camera, gltf::CameraValuesPresent present);
 
   // The OpenGL projection looking down -z, depth -1 at near and +1 at far.
   // Values it cannot project (zero or negative sizes, a field of view of a

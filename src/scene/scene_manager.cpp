@@ -109,7 +109,7 @@ void SceneManager::load(const std::string& path, std::uint32_t units_taken_after
 
   VLOG_DEBUG(&logger(), "Cameras: {}", model.cameras.size());
   for (std::size_t i = 0; i < model.cameras.size(); ++i)
-    cameras.push_back(std::make_shared<const Camera>(Camera::from_gltf(model.cameras[i], imported->perspectives[i])));
+    cameras.push_back(std::make_shared<const Camera>(Camera::from_gltf(model.cameras[i], imported->camera_values[i])));
 
   VLOG_DEBUG(&logger(), "Animations: {}", model.animations.size());
   import_animations(model, logger(), position_animators, rotation_animators, scale_animators);

@@ -38,17 +38,17 @@ struct CameraFileCase {
 
 class CameraFromFile : public ::testing::TestWithParam<CameraFileCase> {};
 
-// The reader gives 0 for a member the file leaves out, and also for one it
-// writes as 0: only the first takes the default.
-TEST_P(CameraFromFile, TakesADefaultOnlyForAMemberTheFileLeavesOut) {
+// The reader reports 0 for an absent value and for a value of 0 alike: only
+// the absent one takes the default.
+TEST_P(CameraFromFile, TakesADefaultOnlyForAnAbsentValue) {
   const auto path = testing::test_temp_path("camera.gltf");
   std::ofstream(path) << R"({"asset":{"version":"2.0"},"cameras":[{"type":"perspective","perspective":)"
                       << GetParam().perspective << "}]}";
   std::string error;
   const auto imported = gltf::import_file(path.string(), error);
   ASSERT_TRUE(imported.has_value()) << error;
-  ASSERT_EQ(imported->perspectives.size(), 1u);
-  const auto camera = Camera::from_gltf(imported->model.cameras.at(0), imported->perspectives[0]);
+  ASSERT_EQ(imported->camera_values.size(), 1u);
+  const auto camera = Camera::from_gltf(imported->model.cameras.at(0), imported->camera_values[0]);
   const Camera& expected = GetParam().camera;
   EXPECT_FLOAT_EQ(camera.yfov, expected.yfov);
   EXPECT_FLOAT_EQ(camera.aspect_ratio, expected.aspect_ratio);
@@ -63,18 +63,18 @@ TEST_P(CameraFromFile, TakesADefaultOnlyForAMemberTheFileLeavesOut) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CameraFromFile,
     ::testing::Values(
-        CameraFileCase{"AspectRatioAndFarPlaneLeftOut", R"({"yfov":0.8,"znear":0.1})", {0.8f, 1.7777778f, 0.1f, 2100},
+        CameraFileCase{"AspectRatioAndFarPlaneAbsent", R"({"yfov":0.8,"znear":0.1})", {0.8f, 1.7777778f, 0.1f, 2100},
                        ""},
-        CameraFileCase{"BothWritten", R"({"yfov":0.8,"znear":0.1,"aspectRatio":2,"zfar":50})", {0.8f, 2, 0.1f, 50},
+        CameraFileCase{"BothPresent", R"({"yfov":0.8,"znear":0.1,"aspectRatio":2,"zfar":50})", {0.8f, 2, 0.1f, 50},
                        ""},
         CameraFileCase{"ZeroFarPlane", R"({"yfov":0.8,"znear":0.1,"aspectRatio":1.5,"zfar":0})",
                        {0.8f, 1.5f, 0.1f, 0}, "The far plane distance cannot be below zero, found: 0"},
         CameraFileCase{"ZeroAspectRatio", R"({"yfov":0.8,"znear":0.1,"aspectRatio":0,"zfar":50})",
                        {0.8f, 0, 0.1f, 50}, "The absolute aspect ratio cannot be zero, found: 0"},
-        // The reader takes a member that is not a number as left out.
+        // The reader ignores a value that is not a number.
         CameraFileCase{"MembersThatAreNotNumbers", R"({"yfov":0.8,"znear":0.1,"aspectRatio":null,"zfar":"far"})",
                        {0.8f, 1.7777778f, 0.1f, 2100}, ""},
-        CameraFileCase{"NegativeFarPlaneAsWritten", R"({"yfov":0.8,"znear":0.1,"zfar":-5})",
+        CameraFileCase{"NegativeFarPlaneAsGiven", R"({"yfov":0.8,"znear":0.1,"zfar":-5})",
                        {0.8f, 1.7777778f, 0.1f, -5}, "The far plane distance cannot be below zero, found: -5"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -173,8 +173,8 @@ TEST_F(SceneManagerTest, AnimationChannelsBecomeAnimatorsAndMorphWeightsAreSkipp
   EXPECT_FALSE(target->scale_animator);
 }
 
-// Each camera takes the members its own perspective object writes.
-TEST_F(SceneManagerTest, CamerasTakeTheirOwnWrittenMembersAndStopAtTheFirstUpdate) {
+// Each camera takes the projection values it holds itself.
+TEST_F(SceneManagerTest, CamerasTakeTheirOwnValuesAndStopAtTheFirstUpdate) {
   const auto path = testing::test_temp_path("cameras.gltf");
   std::ofstream(path) << R"({"asset":{"version":"2.0"},"cameras":[)"
                          R"({"type":"perspective","perspective":{"yfov":0.8,"znear":0.1}},)"
