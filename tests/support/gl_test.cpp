@@ -10,6 +10,7 @@
 
 #include "gl_signatures.hpp"
 #include "hidden_window/hidden_window.hpp"
+#include "support/texture_units.hpp"
 
 namespace veltrane::testing {
 
@@ -82,12 +83,33 @@ void pre_call(const char* name, GLADapiproc /*proc*/, int len_args, ...) {
   if (active_calls != nullptr) active_calls->push_back(std::move(call));
 }
 
-void post_call(void* ret, const char* name, GLADapiproc /*proc*/, int /*len_args*/, ...) {
+// The names of the textures a call made or deleted, for the tests to give
+// back the units of textures that are gone (support/texture_units.hpp).
+void note_textures(std::string_view name, va_list args) {
+  const void* context = glfwGetCurrentContext();
+  if (name == "glCreateTextures") static_cast<void>(va_arg(args, unsigned int));
+  const auto count = static_cast<GLsizei>(va_arg(args, int));
+  const auto* names = static_cast<const GLuint*>(va_arg(args, void*));
+  if (names == nullptr || count <= 0) return;
+  if (name == "glDeleteTextures")
+    textures_deleted(context, names, count);
+  else
+    textures_made(context, names, count);
+}
+
+void post_call(void* ret, const char* name, GLADapiproc /*proc*/, int len_args, ...) {
   if (replace_answer && ret != nullptr) {
     GlHooks::replace(*active_result, ret);
   }
   replace_answer = false;
-  if (std::string_view(name) == "glGetError") return;
+  const std::string_view called(name);
+  if (called == "glGenTextures" || called == "glCreateTextures" || called == "glDeleteTextures") {
+    va_list args;
+    va_start(args, len_args);
+    note_textures(called, args);
+    va_end(args);
+  }
+  if (called == "glGetError") return;
   for (GLenum code = glad_glGetError(); code != GL_NO_ERROR; code = glad_glGetError())
     found_errors.push_back({name, code});
 }
