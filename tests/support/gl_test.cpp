@@ -6,8 +6,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <unordered_map>
 
+#include "application/application.hpp"
 #include "gl_signatures.hpp"
 #include "hidden_window/hidden_window.hpp"
 #include "support/texture_units.hpp"
@@ -153,12 +155,24 @@ std::vector<GlErrorRecord> take_gl_errors() { return std::exchange(found_errors,
 
 namespace {
 
-// Ends GLFW, and with it the context, when the test program ends. From an exit
-// handler it would be too late: the driver may still carry out work then, and
-// the process has begun to destroy its static objects (the shader compiler's
-// among them; on zink the compile hung or crashed).
+// Holds GLFW for the test window until the test program ends: a test that
+// opens and closes a window of the program's own (Application) would
+// otherwise end GLFW when its window closes, and the test window with it.
+// Then it ends GLFW, and with it the context. From an exit handler it would be
+// too late: the driver may still carry out work then, and the process has
+// begun to destroy its static objects (the shader compiler's among them; on
+// zink the compile hung or crashed).
 class ContextRelease final : public ::testing::EmptyTestEventListener {
-  void OnTestProgramEnd(const ::testing::UnitTest&) override { glfwTerminate(); }
+ public:
+  ContextRelease() : glfw_(std::make_unique<GlfwHandle>(GlfwHandle::acquire())) {}
+
+ private:
+  void OnTestProgramEnd(const ::testing::UnitTest&) override {
+    glfw_.reset();
+    glfwTerminate();
+  }
+
+  std::unique_ptr<GlfwHandle> glfw_;
 };
 
 }  // namespace

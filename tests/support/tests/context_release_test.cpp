@@ -1,8 +1,8 @@
-// The test context is released when the test program ends, before the
-// process's exit handlers run. By then the process has begun to destroy its
-// static objects, the shader compiler's among them: on zink, a window torn
-// down from an exit handler had its last work carried out then, and the
-// compile hung or crashed, so that a passing test never ended.
+// The test context lives until the test program ends and is released then,
+// before the process's exit handlers run. By then the process has begun to
+// destroy its static objects, the shader compiler's among them: on zink, a
+// window torn down from an exit handler had its last work carried out then,
+// and the compile hung or crashed, so that a passing test never ended.
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "application/application.hpp"
 #include "support/gl_test.hpp"
 #include "support/program_run.hpp"
 
@@ -37,6 +38,17 @@ TEST(TestContext, IsReleasedBeforeTheExitHandlersRun) {
   ProgramRun child(test_executable(), std::filesystem::current_path(), current_test_alone(CHILD_SETTING));
   ASSERT_EQ(child.wait(120s), 0) << child.out() << child.err();
   EXPECT_NE(child.out().find("released before exit"), std::string::npos) << child.out();
+}
+
+// A window of the program's own holds GLFW while it is open. Closing it, as a
+// test of the program does, leaves GLFW and the test window to the tests that
+// come after.
+TEST(TestContext, OutlivesAWindowOfTheProgram) {
+  ASSERT_NE(gl_window(), nullptr);
+  { const auto window = Application::create(64, 64); }
+  glfwMakeContextCurrent(gl_window());
+  ASSERT_EQ(glfwGetCurrentContext(), gl_window());
+  EXPECT_NE(glGetString(GL_RENDERER), nullptr);
 }
 
 }  // namespace
