@@ -37,7 +37,11 @@ class SceneTextureUnits : public testing::GlTest {
     glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &value);
     return static_cast<std::uint64_t>(value);
   }
-  static std::uint64_t free_units() { return units() - NEXT_TEXTURE_UNIT.load(); }
+  // None once a refused take has moved the counter past the last unit.
+  static std::uint64_t free_units() {
+    const auto next = NEXT_TEXTURE_UNIT.load();
+    return next < units() ? units() - next : 0;
+  }
 };
 
 TEST_F(SceneTextureUnits, AThousandTexturesOfOneImageAreRefusedBeforeAnyUpload) {
@@ -70,7 +74,11 @@ class SceneTextureFit : public SceneTextureUnits, public ::testing::WithParamInt
 
 TEST_P(SceneTextureFit, LoadsOnlyWhatLeavesTheUnitsTakenAfterItFree) {
   const auto& c = GetParam();
-  const auto count = free_units() - c.units_taken_after + c.textures_beyond_the_free_units;
+  const auto free = free_units();
+  ASSERT_GE(free, std::uint64_t{c.units_taken_after} + 1)
+      << "the case needs at least " << c.units_taken_after + 1 << " free texture units (one texture and the "
+      << c.units_taken_after << " taken after the load), but " << free << " are free";
+  const auto count = free - c.units_taken_after + c.textures_beyond_the_free_units;
   const auto path = textures_sharing_one_image(count, c.name);
   SceneManager manager;
   if (c.textures_beyond_the_free_units > 0) {
