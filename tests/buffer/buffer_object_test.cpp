@@ -15,10 +15,7 @@ using testing::GlCallRecorder;
 
 class BufferObjectTest : public testing::GlTest {
  protected:
-  void SetUp() override {
-    GlTest::SetUp();
-    logging::get("veltrane::buffer::buffer_object")->set_level(spdlog::level::trace);
-  }
+  const testing::LogLevel traced_{{"veltrane::buffer::buffer_object"}, spdlog::level::trace};
 };
 
 std::vector<std::uint32_t> buffer_contents(const BufferObject<std::uint32_t>& buffer, std::size_t count) {

@@ -14,11 +14,13 @@
 
 #include "gltf/gltf_import.hpp"
 #include "support/temp_file.hpp"
+#include "support/working_directory.hpp"
 
 namespace veltrane::gltf {
 namespace {
 
 using veltrane::testing::test_temp_path;
+using veltrane::testing::WorkingDirectory;
 
 struct FolderCase {
   const char* name;
@@ -71,18 +73,6 @@ TEST(FolderOf, IsWhatComesBeforeTheLastSlash) {
   EXPECT_EQ(folder_of("final.glb"), "");
   EXPECT_EQ(folder_of("/final.glb"), "/");
 }
-
-// Changes the working directory while alive.
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const std::filesystem::path& path) : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(path);
-  }
-  ~WorkingDirectory() { std::filesystem::current_path(previous_); }
-
- private:
-  std::filesystem::path previous_;
-};
 
 // The reader looks for a name in the working directory when the scene's
 // folder does not hold it; that is outside the folder too.

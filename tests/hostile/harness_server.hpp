@@ -53,7 +53,7 @@ class HarnessServer {
     if (error_fd < 0) std::abort();
     error_path_ = error_template;
     // A server that dies makes writes fail instead of ending the test.
-    signal(SIGPIPE, SIG_IGN);
+    previous_sigpipe_ = signal(SIGPIPE, SIG_IGN);
     int to_server[2], from_server[2];
     if (pipe2(to_server, O_CLOEXEC) != 0 || pipe2(from_server, O_CLOEXEC) != 0) std::abort();
     pid_ = fork();
@@ -79,6 +79,7 @@ class HarnessServer {
     int status = 0;
     waitpid(pid_, &status, 0);
     unlink(error_path_.c_str());
+    signal(SIGPIPE, previous_sigpipe_);
   }
   HarnessServer(const HarnessServer&) = delete;
   HarnessServer& operator=(const HarnessServer&) = delete;
@@ -120,6 +121,7 @@ class HarnessServer {
   std::string error_path_;
   std::FILE* to_ = nullptr;
   std::FILE* from_ = nullptr;
+  void (*previous_sigpipe_)(int) = SIG_DFL;
 };
 
 }  // namespace veltrane::testing::hostile

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "application/application.hpp"
@@ -8,6 +7,7 @@
 #include "main/demo.hpp"
 #include "support/log_capture.hpp"
 #include "support/program_run.hpp"
+#include "support/working_directory.hpp"
 
 namespace veltrane {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 // of the assembly: a figure below what the assembly takes would let a scene
 // through whose last textures end up past the context's units.
 TEST(DemoAssembly, TakesTheTextureUnitsTheSceneLoadLeavesFree) {
-  std::filesystem::current_path(testing::asset_root());
+  const testing::WorkingDirectory assets(testing::asset_root());
   auto app = Application::create(64, 64);
   const testing::LogCapture log;
   const auto first = NEXT_TEXTURE_UNIT.load();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace veltrane {
@@ -26,6 +27,8 @@ TEST(ShowClock, TheEnvironmentFixesTheFrameTimeOnlyWithSecondsFromANanosecondOn)
     const char* value;
     bool fixed;
   };
+  const char* before = std::getenv("VELTRANE_FRAME_TIME");
+  const std::optional<std::string> previous = before ? std::optional<std::string>(before) : std::nullopt;
   for (const Case c : {Case{"0.5", true}, Case{"5e-1", true}, Case{"0", false}, Case{"-0.5", false},
                        Case{"half", false}, Case{"0.5s", false}, Case{"", false}, Case{"inf", false}}) {
     ::setenv("VELTRANE_FRAME_TIME", c.value, 1);
@@ -37,7 +40,10 @@ TEST(ShowClock, TheEnvironmentFixesTheFrameTimeOnlyWithSecondsFromANanosecondOn)
     else
       EXPECT_LT(step, milliseconds(100)) << c.value;
   }
-  ::unsetenv("VELTRANE_FRAME_TIME");
+  if (previous)
+    ::setenv("VELTRANE_FRAME_TIME", previous->c_str(), 1);
+  else
+    ::unsetenv("VELTRANE_FRAME_TIME");
 }
 
 }  // namespace

@@ -52,12 +52,9 @@ GLint element_buffer(const VertexArrayObject& vao) {
 
 class MeshTest : public testing::GlTest {
  protected:
-  void SetUp() override {
-    GlTest::SetUp();
-    for (const char* target : {"veltrane::mesh::screen_triangle", "veltrane::mesh::simple",
-                               "veltrane::buffer::buffer_object"})
-      logging::get(target)->set_level(spdlog::level::trace);
-  }
+  const testing::LogLevel traced_{
+      {"veltrane::mesh::screen_triangle", "veltrane::mesh::simple", "veltrane::buffer::buffer_object"},
+      spdlog::level::trace};
 };
 
 TEST_F(MeshTest, ScreenTriangleIsBuiltInOrder) {

@@ -142,7 +142,7 @@ TEST_P(PrimitiveIndices, UploadExactlyTheAccessorsIndices) {
   tinygltf::Primitive p;
   p.attributes = {{"POSITION", b.floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, TINYGLTF_TYPE_VEC3, 3)}};
   p.indices = b.accessor(view, c.component_type, TINYGLTF_TYPE_SCALAR, 3, c.bytes);
-  logging::get("veltrane::buffer::buffer_object")->set_level(spdlog::level::trace);
+  const testing::LogLevel traced({"veltrane::buffer::buffer_object"}, spdlog::level::trace);
   const LogCapture log;
   GlCallRecorder recorder;
   const Primitive primitive = build(b, p);

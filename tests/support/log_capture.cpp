@@ -36,4 +36,16 @@ bool LogCapture::contains(const std::string& message) const {
   return std::find(all.begin(), all.end(), message) != all.end();
 }
 
+LogLevel::LogLevel(std::initializer_list<std::string_view> targets, spdlog::level::level_enum level) {
+  for (const auto target : targets) {
+    auto logger = logging::get(target);
+    previous_.emplace_back(logger, logger->level());
+    logger->set_level(level);
+  }
+}
+
+LogLevel::~LogLevel() {
+  for (const auto& [logger, level] : previous_) logger->set_level(level);
+}
+
 }  // namespace veltrane::testing

@@ -4,7 +4,10 @@
 
 #include <memory>
 #include <mutex>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/log.hpp"
@@ -33,6 +36,19 @@ class LogCapture {
  private:
   class Sink;
   std::shared_ptr<Sink> sink_;
+};
+
+// Sets the level of the loggers of these modules while alive, then gives each
+// back the level it had: loggers live as long as the process.
+class LogLevel {
+ public:
+  LogLevel(std::initializer_list<std::string_view> targets, spdlog::level::level_enum level);
+  ~LogLevel();
+  LogLevel(const LogLevel&) = delete;
+  LogLevel& operator=(const LogLevel&) = delete;
+
+ private:
+  std::vector<std::pair<std::shared_ptr<spdlog::logger>, spdlog::level::level_enum>> previous_;
 };
 
 }  // namespace veltrane::testing
