@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs the whole test suite under a
 # private X server with software OpenGL 4.6: first the normal build on Mesa's
-# llvmpipe, then its OpenGL tests again on Mesa's zink, then a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer on llvmpipe (SANITIZE=0
-# skips the last). JOBS sets how many tests run at once (default: one per
-# core). Extra arguments go to ctest.
+# llvmpipe, with every test program then run whole and shuffled, then its
+# OpenGL tests again on Mesa's zink, then a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer on llvmpipe (SANITIZE=0 skips the last). JOBS
+# sets how many tests run at once (default: one per core). Extra arguments go
+# to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -22,6 +23,41 @@ scripts/build.sh build
 VELTRANE_EXPECTED_RENDERER=llvmpipe xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --test-dir build --output-on-failure -j "$JOBS" "$@"
 report_hostile build
+
+# ctest starts every test in a process of its own. Here every test program
+# runs whole in one process, its tests shuffled with one seed for all and
+# repeated: a test that leaves process-wide state behind (texture units, the
+# GLFW library, the working directory, a logger's level) fails another.
+# The end-to-end runs and the hostile files take minutes and run once.
+# SHUFFLE_SEED sets the seed; WHOLE=0 skips these runs.
+run_whole() {
+  local seed=$1 logs=$PWD/build/whole-runs failed=0
+  rm -rf "$logs" && mkdir -p "$logs"
+  echo "== Every test program whole, shuffled with seed $seed =="
+  for program in build/tests/tests_*; do
+    [[ -f $program && -x $program ]] || continue
+    local name repeat=2 start
+    name=$(basename "$program")
+    [[ $name == tests_e2e || $name == tests_hostile ]] && repeat=1
+    start=$SECONDS
+    if (cd build/tests && VELTRANE_EXPECTED_RENDERER=llvmpipe xvfb-run -a -s "-screen 0 1920x1080x24" \
+          timeout 1800 "./$name" --gtest_shuffle --gtest_random_seed="$seed" --gtest_repeat=$repeat) >"$logs/$name.log" 2>&1; then
+      echo "$name: passed ($((SECONDS - start)) s)"
+    else
+      failed=1
+      echo "$name: FAILED ($((SECONDS - start)) s); its output is in build/whole-runs/$name.log"
+      # The tests that failed, once each; the last lines when none did (a crash).
+      sed -nE 's/^\[  FAILED  \] ([^ ,]+).* \([0-9]+ ms\)$/  \1/p' "$logs/$name.log" | sort -u | grep . ||
+        tail -n 20 "$logs/$name.log"
+      echo "  again: source scripts/gl-env.sh && cd build/tests && VELTRANE_EXPECTED_RENDERER=llvmpipe" \
+        "xvfb-run -a -s '-screen 0 1920x1080x24' ./$name --gtest_shuffle --gtest_random_seed=$seed --gtest_repeat=$repeat"
+    fi
+  done
+  return $failed
+}
+if [[ "${WHOLE:-1}" != 0 ]]; then
+  run_whole "${SHUFFLE_SEED:-$(((RANDOM * 32768 + RANDOM) % 99999 + 1))}"
+fi
 
 # zink implements OpenGL on Vulkan, here on Mesa's software Vulkan driver
 # (lavapipe): it compiles every shader through SPIR-V and follows Vulkan's
