@@ -27,12 +27,16 @@ TextureUnitScope::~TextureUnitScope() {
 
 void textures_made(const void* context, const GLuint* names, GLsizei count) {
   for (TextureUnitScope* scope = innermost; scope != nullptr; scope = scope->outer_)
-    for (GLsizei i = 0; i < count; ++i) scope->made_.emplace(context, names[i]);
+    for (GLsizei i = 0; i < count; ++i)
+      if (names[i] != 0) scope->made_.emplace(context, names[i]);
 }
 
 void textures_deleted(const void* context, const GLuint* names, GLsizei count) {
   for (TextureUnitScope* scope = innermost; scope != nullptr; scope = scope->outer_)
-    for (GLsizei i = 0; i < count; ++i) scope->made_.erase({context, names[i]});
+    for (GLsizei i = 0; i < count; ++i) {
+      const auto made = scope->made_.find({context, names[i]});
+      if (made != scope->made_.end()) scope->made_.erase(made);
+    }
 }
 
 namespace {

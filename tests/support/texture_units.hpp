@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <utility>
@@ -31,8 +32,6 @@ class TextureUnitScope {
   TextureUnitScope(const TextureUnitScope&) = delete;
   TextureUnitScope& operator=(const TextureUnitScope&) = delete;
 
-  // The counter's value when the scope began.
-  std::uint64_t mark() const { return mark_; }
   // Textures made in the scope that are still alive.
   std::size_t live_textures() const { return made_.size(); }
 
@@ -41,7 +40,10 @@ class TextureUnitScope {
   friend void textures_deleted(const void*, const GLuint*, GLsizei);
 
   std::uint64_t mark_;
-  std::set<std::pair<const void*, GLuint>> made_;
+  // A multiset: should a name be made again under a key that is still here
+  // (a window's address taken by a new window while textures of the old one
+  // were never deleted), one deletion leaves the other standing.
+  std::multiset<std::pair<const void*, GLuint>> made_;
   TextureUnitScope* outer_;
 };
 

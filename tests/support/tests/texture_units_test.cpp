@@ -113,6 +113,25 @@ TEST_F(TextureUnitsGivenBack, CountsTexturesMadeByHand) {
   glDeleteTextures(1, &created[1]);
 }
 
+// A name made again under a key still noted (a new window at the address of
+// one whose textures were never deleted) counts twice, so one deletion does
+// not give the units back.
+TEST_F(TextureUnitsGivenBack, NotWhenANameMadeTwiceIsDeletedOnce) {
+  const int window = 0;  // its address stands for a context
+  const GLuint name = 7;
+  const auto before = NEXT_TEXTURE_UNIT.load();
+  {
+    const TextureUnitScope scope;
+    { const Texture gone(TextureTarget::Texture2D); }
+    textures_made(&window, &name, 1);
+    textures_made(&window, &name, 1);
+    textures_deleted(&window, &name, 1);
+    EXPECT_EQ(scope.live_textures(), 1u);
+  }
+  EXPECT_EQ(NEXT_TEXTURE_UNIT.load(), before + 1);
+  textures_deleted(&window, &name, 1);
+}
+
 // The test programs' listener: a test's textures are gone once the test has
 // ended, a suite-wide fixture's once the suite has.
 TEST_F(TextureUnitsGivenBack, ByTheListenerAfterATestAndAfterASuite) {
