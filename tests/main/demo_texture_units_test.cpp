@@ -5,6 +5,7 @@
 #include "application/application.hpp"
 #include "buffer/texture.hpp"
 #include "main/demo.hpp"
+#include "support/gl_test.hpp"
 #include "support/log_capture.hpp"
 #include "support/program_run.hpp"
 #include "support/working_directory.hpp"
@@ -15,7 +16,9 @@ namespace {
 // The scene load keeps TEXTURE_UNITS_AFTER_SCENE_LOAD units free for the rest
 // of the assembly: a figure below what the assembly takes would let a scene
 // through whose last textures end up past the context's units.
-TEST(DemoAssembly, TakesTheTextureUnitsTheSceneLoadLeavesFree) {
+class DemoAssembly : public testing::GlTest {};
+
+TEST_F(DemoAssembly, TakesTheTextureUnitsTheSceneLoadLeavesFree) {
   const testing::WorkingDirectory assets(testing::asset_root());
   auto app = Application::create(64, 64);
   const testing::LogCapture log;

@@ -91,7 +91,7 @@ void note_textures(std::string_view name, va_list args) {
   const void* context = glfwGetCurrentContext();
   if (name == "glCreateTextures") static_cast<void>(va_arg(args, unsigned int));
   const auto count = static_cast<GLsizei>(va_arg(args, int));
-  const auto* names = static_cast<const GLuint*>(va_arg(args, void*));
+  const auto* names = va_arg(args, const GLuint*);
   if (names == nullptr || count <= 0) return;
   if (name == "glDeleteTextures")
     textures_deleted(context, names, count);
@@ -181,15 +181,20 @@ GLFWwindow* gl_window() {
   static GLFWwindow* window = [] {
     GLFWwindow* w = open_hidden_gl_window("tests");
     if (w == nullptr) std::abort();
+    // GLFW lives on with the test window: a window of the program's own that
+    // a test opens later takes the program's hints, not the hidden one's.
+    glfwDefaultWindowHints();
     ::testing::UnitTest::GetInstance()->listeners().Append(new ContextRelease);
     return w;
   }();
   return window;
 }
 
+// A test that opened a window of the program's own may have left its
+// context current, or none.
 void GlTest::SetUp() {
-  if (glfwGetCurrentContext() == nullptr) glfwMakeContextCurrent(gl_window());
-  gl_window();
+  GLFWwindow* window = gl_window();
+  if (glfwGetCurrentContext() != window) glfwMakeContextCurrent(window);
   take_gl_errors();
 }
 

@@ -45,10 +45,26 @@ TEST(TestContext, IsReleasedBeforeTheExitHandlersRun) {
 // come after.
 TEST(TestContext, OutlivesAWindowOfTheProgram) {
   ASSERT_NE(gl_window(), nullptr);
-  { const auto window = Application::create(64, 64); }
+  {
+    const auto window = Application::create(64, 64);
+    EXPECT_EQ(glfwGetWindowAttrib(window.window(), GLFW_VISIBLE), GLFW_TRUE)
+        << "the program's window takes the program's hints, not the hidden test window's";
+  }
   glfwMakeContextCurrent(gl_window());
   ASSERT_EQ(glfwGetCurrentContext(), gl_window());
   EXPECT_NE(glGetString(GL_RENDERER), nullptr);
+}
+
+// A test that ends while another context is current (a window of the
+// program's own that outlives it) leaves the next GL test on the test
+// context all the same.
+class TestContextSetUp : public GlTest {};
+
+TEST_F(TestContextSetUp, MakesTheTestContextCurrent) {
+  const auto window = Application::create(64, 64);
+  ASSERT_EQ(glfwGetCurrentContext(), window.window());
+  SetUp();
+  EXPECT_EQ(glfwGetCurrentContext(), gl_window());
 }
 
 }  // namespace
