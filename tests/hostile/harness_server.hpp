@@ -52,8 +52,10 @@ class HarnessServer {
     const int error_fd = mkstemp(error_template.data());
     if (error_fd < 0) std::abort();
     error_path_ = error_template;
-    // A server that dies makes writes fail instead of ending the test.
-    previous_sigpipe_ = signal(SIGPIPE, SIG_IGN);
+    // A server that dies makes writes fail instead of ending the test, while
+    // any server lives (a server that has gone is replaced before it is
+    // destroyed).
+    if (live_servers_++ == 0) sigpipe_before_ = signal(SIGPIPE, SIG_IGN);
     int to_server[2], from_server[2];
     if (pipe2(to_server, O_CLOEXEC) != 0 || pipe2(from_server, O_CLOEXEC) != 0) std::abort();
     pid_ = fork();
@@ -79,7 +81,7 @@ class HarnessServer {
     int status = 0;
     waitpid(pid_, &status, 0);
     unlink(error_path_.c_str());
-    signal(SIGPIPE, previous_sigpipe_);
+    if (--live_servers_ == 0) signal(SIGPIPE, sigpipe_before_);
   }
   HarnessServer(const HarnessServer&) = delete;
   HarnessServer& operator=(const HarnessServer&) = delete;
@@ -121,7 +123,8 @@ class HarnessServer {
   std::string error_path_;
   std::FILE* to_ = nullptr;
   std::FILE* from_ = nullptr;
-  void (*previous_sigpipe_)(int) = SIG_DFL;
+  static inline int live_servers_ = 0;
+  static inline void (*sigpipe_before_)(int) = SIG_DFL;
 };
 
 }  // namespace veltrane::testing::hostile

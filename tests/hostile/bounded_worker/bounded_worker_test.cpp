@@ -1,7 +1,8 @@
 // The load_check server's worker: one prepared child that does job after job,
 // each bounded in time, and that a job which crashes, hangs or exits ends.
 // (The jobs here touch no OpenGL: the test process forks, which is safe only
-// without a driver's threads, so these tests make no context.)
+// without a driver's threads, so these tests make no context and are a test
+// program of their own, apart from the hostile tests that make one.)
 
 #include "load_check/bounded_worker.hpp"
 
