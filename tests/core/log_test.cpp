@@ -59,9 +59,10 @@ TEST(LogLayout, TraceIsFilteredBeforeFormatting) {
 TEST(LogLayout, TraceLinesCarryTheSourceLocationWhenEnabled) {
   testing::LogCapture capture;
   auto logger = logging::get("veltrane::test_trace");
-  logger->set_level(spdlog::level::trace);
-  VLOG_TRACE(logger, "traced");
-  logger->set_level(spdlog::level::debug);
+  {
+    const testing::LogLevel traced({"veltrane::test_trace"}, spdlog::level::trace);
+    VLOG_TRACE(logger, "traced");
+  }
   const auto lines = capture.lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(std::regex_match(

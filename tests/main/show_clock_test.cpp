@@ -11,6 +11,26 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// Puts the frame-time setting back as it was when it is destroyed.
+class FrameTimeSetting {
+ public:
+  FrameTimeSetting() {
+    if (const char* value = std::getenv(NAME)) before_ = value;
+  }
+  ~FrameTimeSetting() {
+    if (before_)
+      ::setenv(NAME, before_->c_str(), 1);
+    else
+      ::unsetenv(NAME);
+  }
+  FrameTimeSetting(const FrameTimeSetting&) = delete;
+  FrameTimeSetting& operator=(const FrameTimeSetting&) = delete;
+
+ private:
+  static constexpr const char* NAME = "VELTRANE_FRAME_TIME";
+  std::optional<std::string> before_;
+};
+
 TEST(ShowClock, AFixedFrameTimeMovesEachReadingOnByExactlyThat) {
   ShowClock clock(milliseconds(250));
   const Instant start = clock();
@@ -27,8 +47,7 @@ TEST(ShowClock, TheEnvironmentFixesTheFrameTimeOnlyWithSecondsFromANanosecondOn)
     const char* value;
     bool fixed;
   };
-  const char* before = std::getenv("VELTRANE_FRAME_TIME");
-  const std::optional<std::string> previous = before ? std::optional<std::string>(before) : std::nullopt;
+  const FrameTimeSetting restored;
   for (const Case c : {Case{"0.5", true}, Case{"5e-1", true}, Case{"0", false}, Case{"-0.5", false},
                        Case{"half", false}, Case{"0.5s", false}, Case{"", false}, Case{"inf", false}}) {
     ::setenv("VELTRANE_FRAME_TIME", c.value, 1);
@@ -40,10 +59,6 @@ TEST(ShowClock, TheEnvironmentFixesTheFrameTimeOnlyWithSecondsFromANanosecondOn)
     else
       EXPECT_LT(step, milliseconds(100)) << c.value;
   }
-  if (previous)
-    ::setenv("VELTRANE_FRAME_TIME", previous->c_str(), 1);
-  else
-    ::unsetenv("VELTRANE_FRAME_TIME");
 }
 
 }  // namespace

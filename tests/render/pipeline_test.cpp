@@ -286,14 +286,13 @@ TEST_F(PipelineTest, EachPassDrawIsLoggedAtTrace) {
   pipeline.register_step(PipelineStep{PipelineStep::Action{std::make_unique<StubAction>("act", journal)}});
   pipeline.add_default_pass(stub("window"));
   ASSERT_TRUE(pipeline.prepare(4, 4));
-  const auto logger = logging::get("veltrane::render::pipeline");
   LogCapture capture;
   pipeline.draw({}, {});
   EXPECT_TRUE(capture.lines().empty());
-  const auto level = logger->level();
-  logger->set_level(spdlog::level::trace);
-  pipeline.draw({}, {});
-  logger->set_level(level);
+  {
+    const testing::LogLevel traced({"veltrane::render::pipeline"}, spdlog::level::trace);
+    pipeline.draw({}, {});
+  }
   EXPECT_EQ(capture.messages(), (std::vector<std::string>{"Drawing own pass", "Drawing window pass"}));
 }
 

@@ -2,9 +2,9 @@
 
 #include <spdlog/sinks/base_sink.h>
 
+#include <initializer_list>
 #include <memory>
 #include <mutex>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
