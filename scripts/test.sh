@@ -29,28 +29,42 @@ report_hostile build
 # repeated: a test that leaves process-wide state behind (texture units, the
 # GLFW library, the working directory, a logger's level) fails another.
 # The end-to-end runs and the hostile files take minutes and run once.
-# SHUFFLE_SEED sets the seed; WHOLE=0 skips these runs.
+# SHUFFLE_SEED sets the seed; WHOLE=0 skips these runs. The programs are
+# those of the configured tree, one case_names check each, so a program left
+# in build/ by a folder since removed does not run.
 run_whole() {
-  local seed=$1 logs=$PWD/build/whole-runs failed=0
+  local seed=$1 logs=$PWD/build/whole-runs failed=0 name repeat start status
+  if ! [[ $seed =~ ^[0-9]+$ ]] || ((10#$seed < 1 || 10#$seed > 99999)); then
+    echo "SHUFFLE_SEED must be a number from 1 to 99999 (with 0 GoogleTest takes one from the clock)" >&2
+    return 2
+  fi
+  seed=$((10#$seed))
+  local programs
+  programs=$(ctest --test-dir build -N -R '^case_names[.]' | sed -nE 's/.*case_names[.](tests_[a-z0-9_]+)$/\1/p')
+  if [[ -z $programs ]]; then
+    echo "ctest lists no test program in build/" >&2
+    return 2
+  fi
   rm -rf "$logs" && mkdir -p "$logs"
   echo "== Every test program whole, shuffled with seed $seed =="
-  for program in build/tests/tests_*; do
-    [[ -f $program && -x $program ]] || continue
-    local name repeat=2 start
-    name=$(basename "$program")
+  for name in $programs; do
+    repeat=2
     [[ $name == tests_e2e || $name == tests_hostile ]] && repeat=1
     start=$SECONDS
     if (cd build/tests && VELTRANE_EXPECTED_RENDERER=llvmpipe xvfb-run -a -s "-screen 0 1920x1080x24" \
           timeout 1800 "./$name" --gtest_shuffle --gtest_random_seed="$seed" --gtest_repeat=$repeat) >"$logs/$name.log" 2>&1; then
       echo "$name: passed ($((SECONDS - start)) s)"
     else
+      status=$?
       failed=1
-      echo "$name: FAILED ($((SECONDS - start)) s); its output is in build/whole-runs/$name.log"
-      # The tests that failed, once each; the last lines when none did (a crash).
-      sed -nE 's/^\[  FAILED  \] ([^ ,]+).* \([0-9]+ ms\)$/  \1/p' "$logs/$name.log" | sort -u | grep . ||
-        tail -n 20 "$logs/$name.log"
-      echo "  again: source scripts/gl-env.sh && cd build/tests && VELTRANE_EXPECTED_RENDERER=llvmpipe" \
-        "xvfb-run -a -s '-screen 0 1920x1080x24' ./$name --gtest_shuffle --gtest_random_seed=$seed --gtest_repeat=$repeat"
+      echo "$name: FAILED with exit status $status ($((SECONDS - start)) s); its output is in build/whole-runs/$name.log"
+      # The tests that failed, once each; and the last lines when the program
+      # did not end as GoogleTest ends on failed tests (a crash, a timeout).
+      sed -nE 's/^\[  FAILED  \] ([^ ,]+).* \([0-9]+ ms\)$/  \1/p' "$logs/$name.log" | sort -u
+      ((status == 1)) || tail -n 20 "$logs/$name.log"
+      echo "  again, from the repository's folder: (source scripts/gl-env.sh && cd build/tests &&" \
+        "VELTRANE_EXPECTED_RENDERER=llvmpipe xvfb-run -a -s '-screen 0 1920x1080x24'" \
+        "./$name --gtest_shuffle --gtest_random_seed=$seed --gtest_repeat=$repeat)"
     fi
   done
   return $failed
