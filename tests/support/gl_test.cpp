@@ -190,15 +190,30 @@ GLFWwindow* gl_window() {
   return window;
 }
 
+namespace {
+
+// The support's own calls, which a recorder the fixture holds does not see.
+template <class Body>
+void unrecorded(Body&& body) {
+  std::vector<GlCall>* const recording = std::exchange(active_calls, nullptr);
+  body();
+  active_calls = recording;
+}
+
+}  // namespace
+
 // A test that opened a window of the program's own may have left its
 // context current, or none.
 void GlTest::SetUp() {
   GLFWwindow* window = gl_window();
   if (glfwGetCurrentContext() != window) glfwMakeContextCurrent(window);
   take_gl_errors();
+  unrecorded([&] { found_ = ContextState::read(); });
 }
 
+// The state of another context that is current here belongs to that context.
 void GlTest::TearDown() {
+  if (found_ && glfwGetCurrentContext() == gl_window()) unrecorded([&] { found_->apply(); });
   for (const auto& error : take_gl_errors()) {
     const bool expected =
         std::find(expected_errors_.begin(), expected_errors_.end(), error.code) != expected_errors_.end();

@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "gl/gl.hpp"
+#include "support/context_state.hpp"
 
 struct GLFWwindow;
 
@@ -83,7 +85,8 @@ std::vector<GlErrorRecord> take_gl_errors();
 GLFWwindow* gl_window();
 
 // Base of every test that talks to OpenGL: makes sure the context exists and
-// fails the test on any GL error it did not declare with expect_gl_error.
+// is current, fails the test on any GL error it did not declare with
+// expect_gl_error, and puts back the context state it found (ContextState).
 class GlTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -93,6 +96,7 @@ class GlTest : public ::testing::Test {
 
  private:
   std::vector<GLenum> expected_errors_;
+  std::optional<ContextState> found_;
 };
 
 // Reads back a texture level as floats with the given format (GL_RED, GL_RGBA, ...).
