@@ -11,8 +11,10 @@ namespace veltrane::testing {
 // test, culling and blending with their functions and masks, the point size
 // and the pixel alignments. A GL test puts them back when it ends, so that every test
 // starts from the state the one before it found, as in a context of its own.
-// Object bindings are left out: an object a test binds is its own, and
-// deleting it unbinds it.
+// Object bindings are left out: an object a test binds is its own; deleting
+// a frame buffer, vertex array, buffer or texture unbinds it, and a pass uses
+// its program before it draws. The values are those of draw buffer 0 and
+// viewport 0, set back for all of them: no code sets them one by one.
 struct ContextState {
   std::array<GLfloat, 4> clear_color;
   GLdouble clear_depth;

@@ -211,9 +211,16 @@ void GlTest::SetUp() {
   unrecorded([&] { found_ = ContextState::read(); });
 }
 
-// The state of another context that is current here belongs to that context.
+// A test that ends with a window of the program's own current, or none, gets
+// the test context's state put back all the same, and keeps its current
+// context: the other window's state is that window's.
 void GlTest::TearDown() {
-  if (found_ && glfwGetCurrentContext() == gl_window()) unrecorded([&] { found_->apply(); });
+  if (found_) {
+    GLFWwindow* const current = glfwGetCurrentContext();
+    if (current != gl_window()) glfwMakeContextCurrent(gl_window());
+    unrecorded([&] { found_->apply(); });
+    if (current != gl_window()) glfwMakeContextCurrent(current);
+  }
   for (const auto& error : take_gl_errors()) {
     const bool expected =
         std::find(expected_errors_.begin(), expected_errors_.end(), error.code) != expected_errors_.end();

@@ -4,12 +4,27 @@
 #include "support/context_state.hpp"
 
 #include <GLFW/glfw3.h>
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 #include "application/application.hpp"
 #include "support/gl_test.hpp"
 
 namespace veltrane::testing {
+
+// A failed comparison shows every value.
+void PrintTo(const ContextState& s, std::ostream* out) {
+  *out << fmt::format(
+      "{{clear colour {}, clear depth {}, viewport {}, scissor {} {}, depth test {} mask {} func {:#x}, "
+      "cull {} {:#x}, blend {} func {::#x} equation {::#x}, point size {}, pack {} unpack {}}}",
+      s.clear_color, s.clear_depth, s.viewport, s.scissor_box, s.scissor_test, s.depth_test, s.depth_mask,
+      s.depth_func, s.cull_face, s.cull_face_mode, s.blend, s.blend_func, s.blend_equation, s.point_size,
+      s.pack_alignment, s.unpack_alignment);
+}
+
 namespace {
 
 // Differs from a new context's state in every value.
@@ -39,7 +54,7 @@ class ContextStateOfAGlTest : public GlTest {};
 TEST_F(ContextStateOfAGlTest, ReadsWhatWasSet) {
   const ContextState changed = changed_state();
   changed.apply();
-  EXPECT_TRUE(ContextState::read() == changed);
+  EXPECT_EQ(ContextState::read(), changed);
 }
 
 TEST_F(ContextStateOfAGlTest, IsPutBackWhenTheTestEnds) {
@@ -47,18 +62,26 @@ TEST_F(ContextStateOfAGlTest, IsPutBackWhenTheTestEnds) {
   ASSERT_FALSE(found == changed_state()) << "a test before this one left its state behind";
   changed_state().apply();
   TearDown();
-  EXPECT_TRUE(ContextState::read() == found);
+  EXPECT_EQ(ContextState::read(), found);
   SetUp();
 }
 
-// The state of a window of the program's own that is current at the end is
-// that window's: nothing of the test context's is set on it.
-TEST_F(ContextStateOfAGlTest, IsNotSetOnAnotherContext) {
+// A test that ends with a window of the program's own current gets the test
+// context's state put back, and that window keeps its own state and stays
+// current.
+TEST_F(ContextStateOfAGlTest, IsPutBackWhileAnotherContextIsCurrent) {
+  const ContextState found = ContextState::read();
+  ASSERT_FALSE(found == changed_state()) << "a test before this one left its state behind";
+  changed_state().apply();
   const auto window = Application::create(64, 64);
-  const ContextState changed = changed_state();
-  changed.apply();
+  ContextState own = changed_state();
+  own.clear_color = {0.75f, 0.5f, 0.25f, 0.125f};
+  own.apply();
   TearDown();
-  EXPECT_TRUE(ContextState::read() == changed);
+  ASSERT_EQ(glfwGetCurrentContext(), window.window());
+  EXPECT_EQ(ContextState::read(), own);
+  glfwMakeContextCurrent(gl_window());
+  EXPECT_EQ(ContextState::read(), found);
   SetUp();
 }
 
