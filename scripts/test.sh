@@ -27,7 +27,8 @@ report_hostile build
 # ctest starts every test in a process of its own. Here every test program
 # runs whole in one process, its tests shuffled with one seed for all and
 # repeated: a test that leaves process-wide state behind (texture units, the
-# GLFW library, the working directory, a logger's level) fails another.
+# GLFW library, the GL context's state, the working directory, a logger's
+# level) fails another.
 # The end-to-end runs and the hostile files take minutes and run once.
 # SHUFFLE_SEED sets the seed; WHOLE=0 skips these runs. The programs are
 # those of the configured tree, one case_names check each, so a program left

@@ -56,7 +56,6 @@ void ContextState::apply() const {
   enable(GL_DEPTH_TEST, depth_test);
   glDepthMask(depth_mask);
   glDepthFunc(static_cast<GLenum>(depth_func));
-
   enable(GL_CULL_FACE, cull_face);
   glCullFace(static_cast<GLenum>(cull_face_mode));
   enable(GL_BLEND, blend);

@@ -9,8 +9,9 @@ namespace veltrane::testing {
 // The values of the context's state that the program's passes and the tests
 // set and may leave set: the clear values, viewport and scissor, the depth
 // test, culling and blending with their functions and masks, the point size
-// and the pixel alignments. A GL test puts them back when it ends, so that every test
-// starts from the state the one before it found, as in a context of its own.
+// and the pixel alignments. A GL test puts them back when it ends, so that
+// every test starts from the state the one before it found, as in a context
+// of its own.
 // Object bindings are left out: an object a test binds is its own; deleting
 // a frame buffer, vertex array, buffer or texture unbinds it, and a pass uses
 // its program before it draws. The values are those of draw buffer 0 and

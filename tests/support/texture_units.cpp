@@ -16,7 +16,9 @@ TextureUnitScope* innermost = nullptr;
 
 }  // namespace
 
-TextureUnitScope::TextureUnitScope() : mark_(NEXT_TEXTURE_UNIT.load()), outer_(innermost) { innermost = this; }
+TextureUnitScope::TextureUnitScope() : mark_(NEXT_TEXTURE_UNIT.load()), outer_(innermost) {
+  innermost = this;
+}
 
 TextureUnitScope::~TextureUnitScope() {
   TextureUnitScope** link = &innermost;
