@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
 #include "core/log.hpp"
+#include "core/number_text.hpp"
 #include "gl/gl.hpp"
 
 namespace veltrane {
@@ -44,25 +46,34 @@ std::vector<unsigned char> read_back_buffer(std::uint32_t width, std::uint32_t h
 
 }  // namespace
 
-std::vector<double> parse_moments(const std::string& text) {
+std::vector<double> parse_moments(std::string_view text) {
   std::vector<double> moments;
-  std::istringstream in(text);
-  for (std::string item; std::getline(in, item, ',');) {
-    char* end = nullptr;
-    const double seconds = std::strtod(item.c_str(), &end);
-    if (item.empty() || end != item.c_str() + item.size() || !(seconds >= 0.0)) return {};
-    moments.push_back(seconds);
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    const auto seconds = parse_unsigned_decimal(text.substr(start, comma - start));
+    if (!seconds) return {};
+    moments.push_back(*seconds);
+    if (comma == text.size()) break;
+    start = comma + 1;
   }
   std::sort(moments.begin(), moments.end());
   return moments;
 }
 
 FrameShots FrameShots::from_environment() {
-  const char* moments = std::getenv("VELTRANE_SHOTS");
-  const char* folder = std::getenv("VELTRANE_SHOTS_DIR");
+  return from_settings(std::getenv("VELTRANE_SHOTS"), std::getenv("VELTRANE_SHOTS_DIR"));
+}
+
+FrameShots FrameShots::from_settings(const char* moments, const char* folder) {
   if (moments == nullptr || folder == nullptr) return FrameShots({}, {});
+  if (*folder == '\0') {
+    VLOG_WARN(log(), "No frame shots: VELTRANE_SHOTS_DIR is empty; it names the folder to save them in");
+    return FrameShots({}, {});
+  }
   auto parsed = parse_moments(moments);
-  if (parsed.empty()) VLOG_WARN(log(), "No frame shots: \"{}\" is not a list of seconds", moments);
+  if (parsed.empty())
+    VLOG_WARN(log(), "No frame shots: VELTRANE_SHOTS \"{}\" is not a list of seconds from 0 on, such as \"2,14,50\"",
+              moments);
   return FrameShots(folder, std::move(parsed));
 }
 
@@ -83,7 +94,11 @@ void FrameShots::after_draw(Duration elapsed, std::uint32_t width, std::uint32_t
       VLOG_WARN(log(), "Could not write the frame shot {}", path.string());
       continue;
     }
-    std::ofstream(folder_ / "shots.txt", std::ios::app) << fmt::format("{} {:.9f}\n", name, show_time);
+    const auto index = folder_ / "shots.txt";
+    std::ofstream out(index, std::ios::app);
+    out << fmt::format("{} {:.9f}\n", name, show_time);
+    out.close();
+    if (!out) VLOG_WARN(log(), "Could not write the frame shot {} to {}", name, index.string());
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/duration.hpp"
@@ -15,10 +15,16 @@ namespace veltrane {
 // drawn at or after each moment is read back before its swap and written to
 // shot_<n>.png in that folder; then the line "shot_<n>.png <seconds>", the
 // show time that frame drew, is appended to shots.txt there. Without both
-// settings nothing is taken.
+// settings nothing is taken; with an empty folder or a list that is not one
+// of seconds, nothing is taken either, and a warning says why. A shot or a
+// line of shots.txt that cannot be written is warned of, and the show goes
+// on.
 class FrameShots {
  public:
   static FrameShots from_environment();
+  // The shots that the texts of VELTRANE_SHOTS and VELTRANE_SHOTS_DIR ask
+  // for (null for a setting that is not set).
+  static FrameShots from_settings(const char* moments, const char* folder);
   FrameShots(std::filesystem::path folder, std::vector<double> moments);
 
   // After a frame's draw, before its swap: takes the window's back buffer of
@@ -31,8 +37,9 @@ class FrameShots {
   std::size_t taken_ = 0;
 };
 
-// The moments of a comma-separated list of seconds, ascending; none for an
-// empty or malformed list.
-std::vector<double> parse_moments(const std::string& text);
+// The moments of a comma-separated list of seconds from 0 on, each a plain
+// decimal ("2", "0.5", "5e-1"), ascending; none for an empty or malformed
+// list (an empty item, a sign, a blank, "inf").
+std::vector<double> parse_moments(std::string_view text);
 
 }  // namespace veltrane

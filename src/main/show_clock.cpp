@@ -2,23 +2,27 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <string>
 
 #include "core/log.hpp"
+#include "core/number_text.hpp"
 
 namespace veltrane {
+
+std::optional<std::chrono::nanoseconds> parse_frame_time(std::string_view text) {
+  const auto seconds = parse_unsigned_decimal(text);
+  if (!seconds || *seconds < 1e-9 || *seconds > MAX_FRAME_TIME_SECONDS) return std::nullopt;
+  return std::chrono::nanoseconds(std::llround(*seconds * 1e9));
+}
 
 ShowClock ShowClock::from_environment() {
   const char* text = std::getenv("VELTRANE_FRAME_TIME");
   if (text == nullptr) return ShowClock();
-  char* end = nullptr;
-  const double seconds = std::strtod(text, &end);
-  if (end == text || *end != '\0' || !(seconds >= 1e-9) || !std::isfinite(seconds)) {
+  const auto frame_time = parse_frame_time(text);
+  if (!frame_time)
     VLOG_WARN(logging::get("veltrane::main::show_clock"),
-              "VELTRANE_FRAME_TIME \"{}\" is not a number of seconds from 1e-9 on: the show follows the clock", text);
-    return ShowClock();
-  }
-  return ShowClock(std::chrono::nanoseconds(std::llround(seconds * 1e9)));
+              "VELTRANE_FRAME_TIME \"{}\" is not a number of seconds from 1e-9 to {}: the show follows the clock",
+              text, MAX_FRAME_TIME_SECONDS);
+  return ShowClock(frame_time);
 }
 
 Instant ShowClock::operator()() {

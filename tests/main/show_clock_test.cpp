@@ -61,5 +61,40 @@ TEST(ShowClock, TheEnvironmentFixesTheFrameTimeOnlyWithSecondsFromANanosecondOn)
   }
 }
 
+struct FrameTimeCase {
+  const char* label;
+  const char* text;
+  std::optional<std::chrono::nanoseconds> frame_time;
+};
+
+void PrintTo(const FrameTimeCase& c, std::ostream* out) { *out << c.label; }
+
+class FrameTimeText : public ::testing::TestWithParam<FrameTimeCase> {};
+
+// A frame time is whole nanoseconds, from one to the two seconds whose fixed
+// steps a frame runs in a few seconds of work.
+TEST_P(FrameTimeText, GivesWholeNanosecondsFromOneToTwoSecondsOrNone) {
+  EXPECT_EQ(parse_frame_time(GetParam().text), GetParam().frame_time) << '"' << GetParam().text << '"';
+}
+
+using std::chrono::nanoseconds;
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FrameTimeText,
+    ::testing::Values(FrameTimeCase{"two_seconds", "2", nanoseconds(2'000'000'000)},
+                      FrameTimeCase{"two_seconds_with_exponent", "2e0", nanoseconds(2'000'000'000)},
+                      FrameTimeCase{"one_nanosecond", "1e-9", nanoseconds(1)},
+                      FrameTimeCase{"rounded_to_nanoseconds", "0.0166666666", nanoseconds(16'666'667)},
+                      FrameTimeCase{"just_above_two_seconds", "2.000000001", std::nullopt},
+                      FrameTimeCase{"a_hundred_thousand_seconds", "1e5", std::nullopt},
+                      FrameTimeCase{"a_million_seconds", "1e6", std::nullopt},
+                      FrameTimeCase{"beyond_64_bit_nanoseconds", "1e10", std::nullopt},
+                      FrameTimeCase{"far_beyond", "1e300", std::nullopt},
+                      FrameTimeCase{"below_a_nanosecond", "9e-10", std::nullopt},
+                      FrameTimeCase{"zero", "0", std::nullopt}, FrameTimeCase{"plus_sign", "+2", std::nullopt},
+                      FrameTimeCase{"leading_blank", " 2", std::nullopt},
+                      FrameTimeCase{"hexadecimal", "0x1p1", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 }  // namespace
 }  // namespace veltrane
