@@ -43,7 +43,8 @@ std::vector<std::string> current_test_alone(const std::string& setting) {
 
 ProgramRun::ProgramRun(const std::filesystem::path& executable,
                        const std::filesystem::path& working_dir,
-                       const std::vector<std::string>& env) {
+                       const std::vector<std::string>& env,
+                       const std::vector<std::string>& arguments) {
   const auto stem = std::filesystem::temp_directory_path() /
                     ("veltrane-run-" + std::to_string(::getpid()) + "-" +
                      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
@@ -51,6 +52,9 @@ ProgramRun::ProgramRun(const std::filesystem::path& executable,
     if (setting.rfind("DISPLAY=", 0) == 0) display_prefix_ = setting + " ";
   out_path_ = stem.string() + ".out";
   err_path_ = stem.string() + ".err";
+  std::vector<char*> argv{const_cast<char*>(executable.c_str())};
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   pid_ = ::fork();
   if (pid_ == 0) {
     ::setpgid(0, 0);
@@ -60,7 +64,7 @@ ProgramRun::ProgramRun(const std::filesystem::path& executable,
     ::dup2(err, 2);
     if (::chdir(working_dir.c_str()) != 0) ::_exit(127);
     for (const auto& setting : env) ::putenv(const_cast<char*>(setting.c_str()));
-    ::execl(executable.c_str(), executable.c_str(), static_cast<char*>(nullptr));
+    ::execv(executable.c_str(), argv.data());
     ::_exit(127);
   }
 }

@@ -12,9 +12,10 @@ namespace veltrane::testing {
 // X display, with its output captured. Keys reach the window through xdotool.
 class ProgramRun {
  public:
-  // Starts `executable` in `working_dir` with extra "NAME=value" settings.
+  // Starts `executable` in `working_dir` with extra "NAME=value" settings
+  // and these command-line arguments.
   ProgramRun(const std::filesystem::path& executable, const std::filesystem::path& working_dir,
-             const std::vector<std::string>& env = {});
+             const std::vector<std::string>& env = {}, const std::vector<std::string>& arguments = {});
   ~ProgramRun();
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;

@@ -2,12 +2,19 @@
 //   Loads one glTF (".gltf") or GLB file as the program does and ends with
 //   status 0 when it loaded, 1 when the import failed or the load stopped
 //   fatally, 2 when the harness itself could not run (usage, no OpenGL
-//   context). The last line on the standard output names the outcome.
+//   context). The last line on the standard output names the outcome. A
+//   FILE that begins with "-" is taken for an option: write "./-name".
+//
+// load_check --help
+//   Prints the usage line and ends with status 0.
 //
 // load_check --serve TIME_LIMIT_MS ADDRESS_SPACE_MB [WARM_UP_FILE...]
 //   Reads file paths from the standard input, one a line, and has a worker
-//   process check each, bounded in time and (unless 0) in address space. For
-//   each path it writes
+//   process check each, bounded in time (TIME_LIMIT_MS from 1 to 2147483647)
+//   and, unless ADDRESS_SPACE_MB is 0, in address space (in MiB, up to
+//   2^44 - 1, so that the bytes fit 64 bits). A limit that is not wholly
+//   digits or lies outside its range is a usage error, named on the error
+//   stream. For each path it writes
 //   "RESULT <exited|signalled|timeout> <status or signal> <out bytes> <err bytes>\n"
 //   followed by the check's standard output and error. "exited" with the
 //   check's status when the worker lives on or exited; a check that crashes,
@@ -36,6 +43,7 @@
 #include "core/log.hpp"
 #include "hidden_window/hidden_window.hpp"
 #include "load_check/bounded_worker.hpp"
+#include "load_check/command_line.hpp"
 #include "load_check/scene_check.hpp"
 
 namespace {
@@ -100,21 +108,26 @@ int serve(const std::vector<std::string>& warm_up, const ChildLimits& limits) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool serving = argc >= 4 && std::string(argv[1]) == "--serve";
-  if (argc != 2 && !serving) {
-    std::fprintf(stderr, "usage: load_check FILE | load_check --serve TIME_LIMIT_MS ADDRESS_SPACE_MB [WARM_UP_FILE...]\n");
-    return 2;
+  const LoadCheckCommand command = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  switch (command.kind) {
+    case LoadCheckCommand::Kind::Help:
+      std::printf("%s\n", LOAD_CHECK_USAGE);
+      return 0;
+    case LoadCheckCommand::Kind::Usage:
+      if (!command.error.empty()) std::fprintf(stderr, "load_check: %s\n", command.error.c_str());
+      std::fprintf(stderr, "%s\n", LOAD_CHECK_USAGE);
+      return 2;
+    case LoadCheckCommand::Kind::Serve:
+      // ctest runs many servers at once: one rasteriser thread for each
+      // worker keeps the machine's cores for the checks.
+      setenv("LP_NUM_THREADS", "0", 1);
+      veltrane::logging::install();
+      return serve(command.warm_up, command.limits);
+    case LoadCheckCommand::Kind::CheckFile:
+      break;
   }
-  // ctest runs many servers at once: one rasteriser thread for each worker
-  // keeps the machine's cores for the checks.
-  if (serving) setenv("LP_NUM_THREADS", "0", 1);
   veltrane::logging::install();
-  if (serving) {
-    const ChildLimits limits{std::chrono::milliseconds(std::stoll(argv[2])),
-                             static_cast<std::size_t>(std::stoull(argv[3])) << 20};
-    return serve(std::vector<std::string>(argv + 4, argv + argc), limits);
-  }
   if (veltrane::open_hidden_gl_window("load_check") == nullptr) return 2;
   SceneChecker checker(/*draw=*/true);
-  check_and_exit(checker, argv[1]);
+  check_and_exit(checker, command.file);
 }
