@@ -12,6 +12,14 @@
 
 namespace veltrane {
 
+// Behind the window's user pointer, where GLFW's callbacks find it: the queue
+// of the window's events and its framebuffer size.
+struct WindowRecord {
+  Application::Events events;
+  std::uint32_t framebuffer_width;
+  std::uint32_t framebuffer_height;
+};
+
 namespace {
 
 const auto& log() {
@@ -21,25 +29,35 @@ const auto& log() {
 
 int live_glfw_handles = 0;
 
-Application::Events* events_of(GLFWwindow* window) {
-  return static_cast<Application::Events*>(glfwGetWindowUserPointer(window));
+WindowRecord& record_of(GLFWwindow* window) {
+  return *static_cast<WindowRecord*>(glfwGetWindowUserPointer(window));
 }
 
 void key_callback(GLFWwindow* window, int key, int scancode, int action, int mods) {
-  events_of(window)->emplace_back(glfwGetTime(), KeyEvent{key, scancode, action, mods});
+  record_of(window).events.emplace_back(glfwGetTime(), KeyEvent{key, scancode, action, mods});
 }
 
 void cursor_pos_callback(GLFWwindow* window, double x, double y) {
-  events_of(window)->emplace_back(glfwGetTime(), CursorPosEvent{x, y});
+  record_of(window).events.emplace_back(glfwGetTime(), CursorPosEvent{x, y});
 }
 
 void refresh_callback(GLFWwindow* window) {
-  events_of(window)->emplace_back(glfwGetTime(), RefreshEvent{});
+  record_of(window).events.emplace_back(glfwGetTime(), RefreshEvent{});
 }
 
+void record_framebuffer_size(WindowRecord& record, int width, int height) {
+  record.framebuffer_width = static_cast<std::uint32_t>(width);
+  record.framebuffer_height = static_cast<std::uint32_t>(height);
+}
+
+// Every change of the framebuffer's size comes here, also one that a window
+// manager carries out on a later poll than the request that asked for it
+// (leaving full screen on a desktop): the frame loop finds it in the
+// framebuffer fields.
 void framebuffer_size_callback(GLFWwindow* window, int width, int height) {
   glViewport(0, 0, width, height);
   glfwSwapBuffers(window);
+  record_framebuffer_size(record_of(window), width, height);
 }
 
 }  // namespace
@@ -77,8 +95,10 @@ Application Application::create(std::uint32_t width, std::uint32_t height) {
   GLFWwindow* window = glfwCreateWindow(static_cast<int>(width), static_cast<int>(height),
                                         "Veltrane", nullptr, nullptr);
   if (window == nullptr) fatal("Failed to create GLFW window.");
-  auto events = std::make_unique<Events>();
-  glfwSetWindowUserPointer(window, events.get());
+  auto record = std::make_unique<WindowRecord>(WindowRecord{.events = {},
+                                                            .framebuffer_width = width,
+                                                            .framebuffer_height = height});
+  glfwSetWindowUserPointer(window, record.get());
 
   glfwSetWindowSizeLimits(window, static_cast<int>(width), static_cast<int>(height),
                           GLFW_DONT_CARE, GLFW_DONT_CARE);
@@ -98,49 +118,50 @@ Application Application::create(std::uint32_t width, std::uint32_t height) {
   VLOG_INFO(log(), "OpenGL version: {}.{}.{} {} Profile", major, minor, revision,
             profile_name(profile));
 
-  return Application(std::move(glfw), window, std::move(events), width, height);
+  return Application(std::move(glfw), window, std::move(record), width, height);
 }
 
-Application::Application(GlfwHandle glfw, GLFWwindow* window, std::unique_ptr<Events> events,
+Application::Application(GlfwHandle glfw, GLFWwindow* window, std::unique_ptr<WindowRecord> record,
                          std::uint32_t width, std::uint32_t height)
     : glfw_(std::make_unique<GlfwHandle>(std::move(glfw))),
       window_(window),
-      events_(std::move(events)),
+      record_(std::move(record)),
       width_(width),
-      height_(height),
-      framebuffer_width_(width),
-      framebuffer_height_(height) {}
+      height_(height) {}
 
 Application::Application(Application&& other) noexcept
     : glfw_(std::move(other.glfw_)),
       window_(std::exchange(other.window_, nullptr)),
-      events_(std::move(other.events_)),
+      record_(std::move(other.record_)),
       width_(other.width_),
       height_(other.height_),
-      framebuffer_width_(other.framebuffer_width_),
-      framebuffer_height_(other.framebuffer_height_),
       is_fullscreen_(other.is_fullscreen_) {}
 
 Application::~Application() {
   if (window_ != nullptr) glfwDestroyWindow(window_);
-  release_in_order(glfw_, events_);
+  release_in_order(glfw_, record_);
 }
+
+std::uint32_t Application::framebuffer_width() const { return record_->framebuffer_width; }
+std::uint32_t Application::framebuffer_height() const { return record_->framebuffer_height; }
 
 void Application::handle_events() {
   glfwPollEvents();
-  while (!events_->empty()) {
-    const auto event = events_->front().second;
-    events_->pop_front();
+  auto& events = record_->events;
+  while (!events.empty()) {
+    const auto event = events.front().second;
+    events.pop_front();
     const auto* key = std::get_if<KeyEvent>(&event);
     if (key == nullptr || key->action != GLFW_PRESS) continue;
     if (key->key == GLFW_KEY_F11) {
       toggle_fullscreen(!is_fullscreen_);
       is_fullscreen_ = !is_fullscreen_;
+      // Without a window manager the window has its new size by now; under
+      // one, the size the manager gives it comes through the callback later.
       int w = 0;
       int h = 0;
       glfwGetFramebufferSize(window_, &w, &h);
-      framebuffer_width_ = static_cast<std::uint32_t>(w);
-      framebuffer_height_ = static_cast<std::uint32_t>(h);
+      record_framebuffer_size(*record_, w, h);
     } else if (key->key == GLFW_KEY_ESCAPE) {
       glfwSetWindowShouldClose(window_, GLFW_TRUE);
     }

@@ -35,6 +35,10 @@ struct CursorPosEvent {
 struct RefreshEvent {};
 using WindowEvent = std::variant<KeyEvent, CursorPosEvent, RefreshEvent>;
 
+// The window's queued events and framebuffer size, which GLFW's callbacks
+// write (application.cpp).
+struct WindowRecord;
+
 // The program's single window and its OpenGL 4.6 core-profile context.
 class Application {
  public:
@@ -59,21 +63,24 @@ class Application {
 
   std::uint32_t width() const { return width_; }
   std::uint32_t height() const { return height_; }
-  std::uint32_t framebuffer_width() const { return framebuffer_width_; }
-  std::uint32_t framebuffer_height() const { return framebuffer_height_; }
+  // The framebuffer's size: the requested size at first, then read after
+  // every F11 toggle and set by every framebuffer-size callback, which also
+  // brings a change that a window manager carries out after the request.
+  std::uint32_t framebuffer_width() const;
+  std::uint32_t framebuffer_height() const;
   bool is_fullscreen() const { return is_fullscreen_; }
 
  private:
-  Application(GlfwHandle glfw, GLFWwindow* window, std::unique_ptr<Events> events,
+  Application(GlfwHandle glfw, GLFWwindow* window, std::unique_ptr<WindowRecord> record,
               std::uint32_t width, std::uint32_t height);
 
   std::unique_ptr<GlfwHandle> glfw_;
   GLFWwindow* window_;
-  std::unique_ptr<Events> events_;  // filled by GLFW's callbacks, drained here
+  // The window's user pointer; it stays in place when the application moves.
+  // Its events are drained here.
+  std::unique_ptr<WindowRecord> record_;
   std::uint32_t width_;
   std::uint32_t height_;
-  std::uint32_t framebuffer_width_;
-  std::uint32_t framebuffer_height_;
   bool is_fullscreen_ = false;
 };
 

@@ -80,4 +80,30 @@ class XServer {
   std::string display_;
 };
 
+// A window manager on an X server, as on a desktop: Debian's openbox with its
+// own default settings. It carries out a window's changes of size and place
+// itself, after the request (leaving full screen, say), where a bare X server
+// carries them out at once.
+class WindowManager {
+ public:
+  // Returns once the manager has announced itself on the screen (what GLFW
+  // looks for when it starts), or after 30 s; ready() tells which.
+  explicit WindowManager(const XServer& x);
+  ~WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+  bool ready() const { return ready_; }
+  // What it wrote to its output streams.
+  std::string output() const;
+  // Closes the window of that title as the manager's close button does.
+  bool close_window(const std::string& title);
+
+ private:
+  int pid_ = -1;
+  std::string display_;
+  std::filesystem::path home_;
+  bool ready_ = false;
+};
+
 }  // namespace veltrane::testing
