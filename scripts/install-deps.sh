@@ -14,11 +14,12 @@ DEMO_PACKAGES=(
   libtinygltf-dev libtbb-dev
   xvfb xauth xdotool imagemagick libgl1-mesa-dri libglx-mesa0
 )
-# The tests and the benchmarks, and the second OpenGL (zink on Mesa's
-# software Vulkan driver) that the tests run on.
+# The tests and the benchmarks, the second OpenGL (zink on Mesa's software
+# Vulkan driver) that the tests run on, and clang 19 with its sanitizer
+# runtimes, which make the test command's sanitizer build.
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev glslang-tools
-  x11-utils mesa-vulkan-drivers
+  x11-utils mesa-vulkan-drivers clang-19 libclang-rt-19-dev
 )
 
 case ${1:-all} in
