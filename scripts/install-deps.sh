@@ -15,11 +15,12 @@ DEMO_PACKAGES=(
   xvfb xauth xdotool imagemagick libgl1-mesa-dri libglx-mesa0
 )
 # The tests and the benchmarks, the second OpenGL (zink on Mesa's software
-# Vulkan driver) that the tests run on, and the window manager that the
-# window's tests start, with the tool that closes a window through it.
+# Vulkan driver) that the tests run on, clang 19 with its sanitizer runtimes,
+# which make the test command's sanitizer build, and the window manager that
+# the window's tests start, with the tool that closes a window through it.
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev glslang-tools
-  x11-utils mesa-vulkan-drivers openbox wmctrl
+  x11-utils mesa-vulkan-drivers clang-19 libclang-rt-19-dev openbox wmctrl
 )
 
 case ${1:-all} in

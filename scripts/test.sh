@@ -6,6 +6,11 @@
 # UndefinedBehaviorSanitizer on llvmpipe (SANITIZE=0 skips the last). JOBS
 # sets how many tests run at once (default: one per core). Extra arguments go
 # to ctest.
+# The two builds use both compilers the tree builds with, in two build types:
+# build/ is made by g++ in Release (its -O3 inlines, and so links, otherwise
+# than the -O2 of RelWithDebInfo, the tree's default), build-asan/ by clang 19
+# in RelWithDebInfo, whose sanitizers are the reference ones. A compiler or
+# linker warning fails either build (VELTRANE_WERROR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -19,7 +24,8 @@ report_hostile() {
   fi
 }
 
-scripts/build.sh build
+scripts/build.sh build -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release \
+  -DVELTRANE_WERROR=ON
 VELTRANE_EXPECTED_RENDERER=llvmpipe xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --test-dir build --output-on-failure -j "$JOBS" "$@"
 report_hostile build
@@ -94,7 +100,8 @@ run_on_zink "$@"
 report_hostile build
 
 if [[ "${SANITIZE:-1}" != 0 ]]; then
-  scripts/build.sh build-asan -DVELTRANE_SANITIZE=ON -DVELTRANE_BENCH=OFF
+  scripts/build.sh build-asan -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANE_WERROR=ON -DVELTRANE_SANITIZE=ON -DVELTRANE_BENCH=OFF
   # The sanitizer settings of each test are in its ctest environment. The
   # mutants of the demo's own large scene file take seconds each under the
   # sanitizers; they run in the normal build, the small fixtures' run here.

@@ -8,7 +8,8 @@ namespace veltrane::particles {
 namespace {
 
 // The sprite is generated at compile time: its index image, then the PNG
-// around it.
+// around it. That takes more evaluation steps than clang allows by default,
+// and src/CMakeLists.txt raises its limit for this file.
 
 constexpr int SPRITE_SIZE = 256;
 constexpr int ROW_BYTES = SPRITE_SIZE + 1;  // filter byte + indices

@@ -38,8 +38,15 @@ constexpr std::size_t LARGE_FIXTURE_MUTANTS = 24;
 // The status a sanitizer report ends a child with; 1 would read as a clean stop.
 constexpr int SANITIZER_EXIT_STATUS = 99;
 
+// g++ says so by a macro, clang by a feature test.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
 #else
 constexpr bool SANITIZED = false;
 #endif

@@ -78,5 +78,16 @@ TEST(SpriteBytes, IsAnIndexedPngWithPaletteAndTransparency) {
   EXPECT_EQ(length_before(trns), 254u);
 }
 
+// The sprite is encoded at compile time, so each compiler that builds the tree
+// evaluates the encoder: every one must embed these bytes (a new sprite
+// changes the numbers here).
+TEST(SpriteBytes, AreTheSameWhicheverCompilerEncodedThem) {
+  const auto png = default_particle_sprite_png();
+  std::uint64_t fnv1a = 0xcbf29ce484222325u;
+  for (std::uint8_t byte : png) fnv1a = (fnv1a ^ byte) * 0x100000001b3u;
+  EXPECT_EQ(png.size(), 66908u);
+  EXPECT_EQ(fnv1a, 0x0056700167d34bd1u);
+}
+
 }  // namespace
 }  // namespace veltrane::particles

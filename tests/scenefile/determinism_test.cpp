@@ -1,6 +1,7 @@
 // The generator is deterministic: every run writes the same bytes as the
-// file that the build made, and a run that cannot write leaves nothing
-// behind and says so.
+// file that the build made, whichever compiler built the generator, and a
+// run that cannot write leaves nothing behind and says so.
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,17 @@ TEST(SceneFileGenerator, EveryRunWritesTheBuiltBytes) {
   EXPECT_TRUE(bytes_of(dir / "a" / "final.glb") == built);
   EXPECT_TRUE(bytes_of(dir / "b" / "final.glb") == built);
   EXPECT_FALSE(std::filesystem::exists(dir / "a" / "final.glb.partial"));
+}
+
+// The bytes every build makes (sha256 4af1a062...07882): a compiler that
+// fused floating-point operations or evaluated a call's arguments in another
+// order would write others. A new scene changes the numbers here.
+TEST(SceneFileGenerator, BuiltBytesAreTheSameWhicheverCompilerBuiltIt) {
+  const auto built = bytes_of(built_scene_path());
+  std::uint64_t fnv1a = 0xcbf29ce484222325u;
+  for (char byte : built) fnv1a = (fnv1a ^ static_cast<unsigned char>(byte)) * 0x100000001b3u;
+  EXPECT_EQ(built.size(), 5621596u);
+  EXPECT_EQ(fnv1a, 0x7ccd8411ec891995u);
 }
 
 TEST(SceneFileGenerator, FailsWithoutLeavingAFileWhenItCannotWrite) {

@@ -240,15 +240,9 @@ std::vector<float> read_texture_floats(GLuint texture, GLenum format, int compon
   return out;
 }
 
-}  // namespace veltrane::testing
-
-namespace veltrane::gl {
-
-// The test build keeps glad's wrappers: every call is checked with glGetError
-// and may be recorded.
-void on_entry_points_loaded() {
-  gladSetGLPreCallback(testing::pre_call);
-  gladSetGLPostCallback(testing::post_call);
+void install_gl_call_hooks() {
+  gladSetGLPreCallback(pre_call);
+  gladSetGLPostCallback(post_call);
 }
 
-}  // namespace veltrane::gl
+}  // namespace veltrane::testing

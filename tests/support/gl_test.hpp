@@ -80,6 +80,11 @@ class GlBooleanResult {
 // build, since the last take.
 std::vector<GlErrorRecord> take_gl_errors();
 
+// Sets glad's wrappers around every GL call to check for errors and to feed
+// the recorders above; the test programs' loader hook (support/loader_hook.cpp)
+// calls it once the entry points are loaded.
+void install_gl_call_hooks();
+
 // The process's OpenGL 4.6 core context: a hidden GLFW window, created on first
 // use and kept until the test program ends.
 GLFWwindow* gl_window();

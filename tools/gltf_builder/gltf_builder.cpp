@@ -122,8 +122,10 @@ tinygltf::Image rgba_image(int side, std::vector<unsigned char> pixels) {
 }  // namespace
 
 int GltfBuilder::solid_texture(std::array<unsigned char, 4> rgba) {
-  std::vector<unsigned char> pixels;
-  for (int i = 0; i < 4; ++i) pixels.insert(pixels.end(), rgba.begin(), rgba.end());
+  // Made at its size, then filled: in four inserts into a growing vector g++
+  // 12 at -O3 sees a write past the end (-Wstringop-overflow) where none is.
+  std::vector<unsigned char> pixels(4 * rgba.size());
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = rgba[i % rgba.size()];
   return texture(append(model.images, rgba_image(2, std::move(pixels))));
 }
 

@@ -373,7 +373,11 @@ std::vector<unsigned char> build_show_glb() {
                                        SHOW_END_TIME};
   std::vector<glm::vec3> plume_scales;
   for (float t : plume_times) plume_scales.emplace_back(plume_scale(t));
-  add_channel(animation, n_plume, "scale", gltf.key_times(plume_times), gltf.float_vectors(plume_scales));
+  // The file holds the key values before their times. Each is written in a
+  // statement of its own: a compiler may evaluate a call's arguments in any
+  // order, and the file would depend on it.
+  const int plume_scale_keys = gltf.float_vectors(plume_scales);
+  add_channel(animation, n_plume, "scale", gltf.key_times(plume_times), plume_scale_keys);
 
   std::vector<float> moon_times;
   std::vector<glm::vec4> moon_spin;
@@ -383,7 +387,8 @@ std::vector<unsigned char> build_show_glb() {
     moon_times.push_back(static_cast<float>(i * kMoonKeyStep));
     push_rotation(moon_spin, glm::angleAxis(0.05 * i * kMoonKeyStep, moon_axis));
   }
-  add_channel(animation, n_moon, "rotation", gltf.key_times(moon_times), gltf.float_vectors(moon_spin));
+  const int moon_spin_keys = gltf.float_vectors(moon_spin);
+  add_channel(animation, n_moon, "rotation", gltf.key_times(moon_times), moon_spin_keys);
   gltf.model.animations.push_back(animation);
 
   tinygltf::Scene scene;
