@@ -14,12 +14,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-std::set<std::string> entries(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
-
 struct RefusedSetting {
   const char* label;
   // "NAME=value" settings; "{shots}" in a value stands for the shots folder.
@@ -51,8 +45,8 @@ TEST_P(RefusedSettings, AreWarnedOfAndTheShowGoesOnWithoutThem) {
   EXPECT_NE(run.out().find(GetParam().warning), std::string::npos) << run.out();
   ASSERT_TRUE(run.send_key("Escape"));
   EXPECT_EQ(run.wait(300s), 0) << "no exit after Escape\n" << run.out() << run.err();
-  EXPECT_EQ(entries(working), std::set<std::string>{"res"});
-  EXPECT_EQ(entries(shots), std::set<std::string>{});
+  EXPECT_EQ(folder_entries(working), std::set<std::string>{"res"});
+  EXPECT_EQ(folder_entries(shots), std::set<std::string>{});
 }
 
 // A frame drawn at any show time reaches the moment 0: the frame in which

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "hostile/fixture.hpp"
+#include "support/fnv1a.hpp"
 
 namespace veltrane::testing::hostile {
 
@@ -50,11 +51,6 @@ class Rng {
   }
 
  private:
-  static std::uint64_t fnv1a(std::string_view text) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (char c : text) h = (h ^ static_cast<std::uint8_t>(c)) * 1099511628211ull;
-    return h;
-  }
   std::mt19937_64 engine_;
 };
 

@@ -25,13 +25,6 @@ TEST(FrameShots, MomentsAreAscendingSecondsOrNoneAtAll) {
     EXPECT_TRUE(parse_moments(bad).empty()) << bad;
 }
 
-// The names of the entries of a folder.
-std::set<std::string> entries(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
-
 // The warnings of the frame shots' logger.
 std::vector<std::string> shot_warnings(const testing::LogCapture& log) {
   std::vector<std::string> warnings;
@@ -80,8 +73,8 @@ TEST_P(ShotSettings, SaveFramesOnlyWhenBothAreUsable) {
   draw_frame(shots);
   using Names = std::set<std::string>;
   using Lines = std::vector<std::string>;
-  EXPECT_EQ(entries(working), Names());
-  EXPECT_EQ(entries(folder), c.saved ? Names({"shot_0.png", "shots.txt"}) : Names());
+  EXPECT_EQ(testing::folder_entries(working), Names());
+  EXPECT_EQ(testing::folder_entries(folder), c.saved ? Names({"shot_0.png", "shots.txt"}) : Names());
   EXPECT_EQ(shot_warnings(log), c.warning.empty() ? Lines() : Lines({c.warning}));
 }
 

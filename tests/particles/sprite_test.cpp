@@ -4,6 +4,7 @@
 
 #include "buffer/image.hpp"
 #include "particles/sprite.hpp"
+#include "support/fnv1a.hpp"
 
 namespace veltrane::particles {
 namespace {
@@ -83,10 +84,8 @@ TEST(SpriteBytes, IsAnIndexedPngWithPaletteAndTransparency) {
 // changes the numbers here).
 TEST(SpriteBytes, AreTheSameWhicheverCompilerEncodedThem) {
   const auto png = default_particle_sprite_png();
-  std::uint64_t fnv1a = 0xcbf29ce484222325u;
-  for (std::uint8_t byte : png) fnv1a = (fnv1a ^ byte) * 0x100000001b3u;
   EXPECT_EQ(png.size(), 66908u);
-  EXPECT_EQ(fnv1a, 0x0056700167d34bd1u);
+  EXPECT_EQ(testing::fnv1a(png), 0x0056700167d34bd1u);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The generator is deterministic: every run writes the same bytes as the
 // file that the build made, whichever compiler built the generator, and a
 // run that cannot write leaves nothing behind and says so.
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "scene_file.hpp"
+#include "support/fnv1a.hpp"
 #include "support/temp_file.hpp"
 
 namespace veltrane::testing::scenefile {
@@ -46,10 +46,8 @@ TEST(SceneFileGenerator, EveryRunWritesTheBuiltBytes) {
 // order would write others. A new scene changes the numbers here.
 TEST(SceneFileGenerator, BuiltBytesAreTheSameWhicheverCompilerBuiltIt) {
   const auto built = bytes_of(built_scene_path());
-  std::uint64_t fnv1a = 0xcbf29ce484222325u;
-  for (char byte : built) fnv1a = (fnv1a ^ static_cast<unsigned char>(byte)) * 0x100000001b3u;
   EXPECT_EQ(built.size(), 5621596u);
-  EXPECT_EQ(fnv1a, 0x7ccd8411ec891995u);
+  EXPECT_EQ(fnv1a(built), 0x7ccd8411ec891995u);
 }
 
 TEST(SceneFileGenerator, FailsWithoutLeavingAFileWhenItCannotWrite) {

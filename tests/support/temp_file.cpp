@@ -49,4 +49,10 @@ std::filesystem::path test_temp_path(const std::string& name) {
   return path;
 }
 
+std::set<std::string> folder_entries(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
 }  // namespace veltrane::testing
