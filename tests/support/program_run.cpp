@@ -168,17 +168,13 @@ XServer::~XServer() {
 
 WindowManager::WindowManager(const XServer& x)
     : display_(x.display()), home_(test_temp_path("window-manager")) {
-  // Its settings folder and its log are the test's, so a developer's own
-  // openbox settings do not apply and nothing is written to their home.
+  // Its settings and cache folders are the test's, so a developer's own
+  // openbox settings do not apply and nothing is written to their home. It
+  // runs without the sanitizer runtime that a sanitizer build preloads.
   std::filesystem::create_directories(home_);
-  // The command is made before the fork: the child of a process with the
-  // driver's threads calls nothing that may allocate.
-  const std::string display = "DISPLAY=" + display_;
-  const std::string config = "XDG_CONFIG_HOME=" + home_.string();
-  const std::string cache = "XDG_CACHE_HOME=" + home_.string();
-  const std::string output = (home_ / "output.txt").string();
-  const char* const command[] = {"env", "-u", "LD_PRELOAD", display.c_str(), config.c_str(), cache.c_str(),
-                                 "openbox", "--sm-disable", nullptr};
+  const std::vector<std::string> settings{"DISPLAY=" + display_, "XDG_CONFIG_HOME=" + home_.string(),
+                                          "XDG_CACHE_HOME=" + home_.string()};
+  const std::vector<std::string> arguments{"-u", "LD_PRELOAD", "openbox", "--sm-disable"};
   // GLFW asks for full screen through the manager only when the screen lists
   // the manager's full-screen state.
   const std::string announced = "DISPLAY=" + display_ +
@@ -190,34 +186,19 @@ WindowManager::WindowManager(const XServer& x)
   int starts = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline) {
-    if (pid_ <= 0) {
+    if (!run_ || !run_->running()) {
       if (++starts > 5) return;
-      pid_ = ::fork();
-      if (pid_ == 0) {
-        const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        ::dup2(out, 1);
-        ::dup2(out, 2);
-        ::execvp(command[0], const_cast<char* const*>(command));
-        ::_exit(127);
-      }
+      run_.emplace("/usr/bin/env", home_, settings, arguments);
     }
     if (run_command(announced) == 0) {
       ready_ = true;
       return;
     }
-    if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
 
-WindowManager::~WindowManager() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-  }
-}
-
-std::string WindowManager::output() const { return slurp(home_ / "output.txt"); }
+std::string WindowManager::output() const { return run_ ? run_->out() + run_->err() : std::string(); }
 
 bool WindowManager::close_window(const std::string& title) {
   return run_command("DISPLAY=" + display_ + " wmctrl -F -c '" + title + "' >/dev/null 2>&1") == 0;

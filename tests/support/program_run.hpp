@@ -89,20 +89,17 @@ class WindowManager {
   // Returns once the manager has announced itself on the screen (what GLFW
   // looks for when it starts), or after 30 s; ready() tells which.
   explicit WindowManager(const XServer& x);
-  ~WindowManager();
-  WindowManager(const WindowManager&) = delete;
-  WindowManager& operator=(const WindowManager&) = delete;
 
   bool ready() const { return ready_; }
-  // What it wrote to its output streams.
+  // What its last start wrote to its output streams.
   std::string output() const;
   // Closes the window of that title as the manager's close button does.
   bool close_window(const std::string& title);
 
  private:
-  int pid_ = -1;
   std::string display_;
   std::filesystem::path home_;
+  std::optional<ProgramRun> run_;
   bool ready_ = false;
 };
 
