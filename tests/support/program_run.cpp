@@ -69,6 +69,11 @@ ProgramRun::ProgramRun(const std::filesystem::path& executable,
     ::execv(executable.c_str(), argv.data());
     ::_exit(127);
   }
+  // The parent sets the group too, so that it exists when this constructor
+  // returns, before the child is scheduled: a run ended right away still ends
+  // its whole group. Once the child has run exec, the call fails with EACCES,
+  // and the child's own call has made the group.
+  if (pid_ > 0) ::setpgid(pid_, pid_);
 }
 
 ProgramRun::~ProgramRun() {
