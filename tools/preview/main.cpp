@@ -2,13 +2,17 @@
 // and saves frames, so that the framing of the show can be judged without
 // the demo's pipeline. Usage:
 //   veltrane_preview SCENE.glb OUTPUT_DIR [SECONDS...]   (default 5 20 40 52 60)
+// Each SECONDS is a moment of the show, a plain decimal from 0 to its end
+// (SHOW_END_TIME); the frames are drawn in time order, whatever the order of
+// the arguments, each at its own moment.
 #include "gl/gl.hpp"
 // GLFW after the loader, so it does not pull in a GL header of its own.
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,6 +24,8 @@
 
 #include "core/duration.hpp"
 #include "core/fatal.hpp"
+#include "core/number_text.hpp"
+#include "core/show_timeline.hpp"
 #include "buffer/frame_buffer.hpp"
 #include "buffer/render_buffer.hpp"
 #include "hidden_window/hidden_window.hpp"
@@ -146,16 +152,38 @@ void save_png(const std::filesystem::path& path) {
   }
 }
 
+// The moments of the show that the arguments name, in time order; none when
+// one of them is not such a moment, which is then named on the standard error.
+std::optional<std::vector<double>> read_moments(int argc, char** argv) {
+  std::vector<double> moments;
+  for (int i = 3; i < argc; ++i) {
+    const auto moment = veltrane::parse_unsigned_decimal(argv[i]);
+    if (!moment || *moment > veltrane::SHOW_END_TIME) {
+      std::fprintf(stderr, "%s: SECONDS \"%s\" is not a moment of the show: a plain decimal from 0 to %g is wanted\n",
+                   argv[0], argv[i], static_cast<double>(veltrane::SHOW_END_TIME));
+      return std::nullopt;
+    }
+    moments.push_back(*moment);
+  }
+  if (moments.empty()) moments = {5, 20, 40, 52, 60};
+  // The scene's clock only moves forward.
+  std::ranges::sort(moments);
+  return moments;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto usage = [&] { std::fprintf(stderr, "usage: %s SCENE.glb OUTPUT_DIR [SECONDS...]\n", argv[0]); };
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s SCENE.glb OUTPUT_DIR [SECONDS...]\n", argv[0]);
+    usage();
     return 2;
   }
-  std::vector<double> moments;
-  for (int i = 3; i < argc; ++i) moments.push_back(std::atof(argv[i]));
-  if (moments.empty()) moments = {5, 20, 40, 52, 60};
+  const auto moments = read_moments(argc, argv);
+  if (!moments) {
+    usage();
+    return 2;
+  }
   try {
     const std::filesystem::path out_dir = argv[2];
     std::filesystem::create_directories(out_dir);
@@ -175,7 +203,7 @@ int main(int argc, char** argv) {
     program.program.use();
 
     long steps = 0;
-    for (double moment : moments) {
+    for (double moment : *moments) {
       while ((steps + 1) * veltrane::FIXED_TIME_STEP.as_secs_f32() <= moment) {
         scene->update(veltrane::FIXED_TIME_STEP);
         ++steps;
