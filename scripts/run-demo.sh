@@ -44,12 +44,13 @@ read_show_settings() {
   local -a words=() kept=() past=()
   # Split at blanks (spaces, tabs, new lines), with no file-name expansion.
   read -r -d '' -a words <<<"${SHOT_TIMES:-$DEFAULT_SHOT_TIMES}" || true
-  for word in "${words[@]:-blanks}"; do
-    if ! [[ $word =~ ^[0-9]+$ ]]; then
-      echo "run-demo.sh: SHOT_TIMES \"$SHOT_TIMES\" is not a list of whole seconds from 0 up parted by" \
-        "blanks (unset or empty: \"$DEFAULT_SHOT_TIMES\")" >&2
-      return 2
-    fi
+  # The words joined by single spaces; blanks alone leave none.
+  if ! [[ ${words[*]} =~ ^[0-9]+( [0-9]+)*$ ]]; then
+    echo "run-demo.sh: SHOT_TIMES \"$SHOT_TIMES\" is not a list of whole seconds from 0 up parted by" \
+      "blanks (unset or empty: \"$DEFAULT_SHOT_TIMES\")" >&2
+    return 2
+  fi
+  for word in "${words[@]}"; do
     # A time with more digits than the show's length is past its end; one
     # with as many or fewer is a number that the shell's arithmetic holds.
     word=$(without_leading_zeros "$word")

@@ -141,14 +141,14 @@ TEST(DemoCommand, PlaysAShortShowHeadlessWithItsShotsInTimeOrder) {
   EXPECT_LT(played, 25.0);
 
   EXPECT_FALSE(fs::exists(shots / "show-30s.png"));
+  ASSERT_TRUE(fs::exists(shots / "show-01s.png"));
+  ASSERT_TRUE(fs::exists(shots / "show-03s.png"));
   for (const char* name : {"show-01s.png", "show-03s.png"}) {
     int width = 0, height = 0, channels = 0;
     EXPECT_TRUE(stbi_info((shots / name).c_str(), &width, &height, &channels)) << name;
     EXPECT_EQ(width, 1920) << name;
     EXPECT_EQ(height, 1080) << name;
   }
-  ASSERT_TRUE(fs::exists(shots / "show-01s.png"));
-  ASSERT_TRUE(fs::exists(shots / "show-03s.png"));
   const double first = seconds_between(started, shots / "show-01s.png");
   const double second = seconds_between(started, shots / "show-03s.png");
   EXPECT_GE(first, 0.5);

@@ -1,7 +1,6 @@
 // The preview tool draws the scene from its animated camera at the moments
 // it is given: during the landing burn the rocket stands out from the sky in
 // the middle of the frame.
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -52,22 +51,18 @@ PreviewRun preview(const fs::path& out, const std::vector<std::string>& seconds)
 
 TEST(ScenePreview, DrawsTheRocketInTheMiddleOfTheLandingFrame) {
   const auto dir = test_temp_path("scene_preview");
-  const std::string command = std::string("'") + VELTRANE_PREVIEW_PATH + "' '" +
-                              built_scene_path().string() + "' '" + dir.string() + "' 52 >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  int width = 0, height = 0, channels = 0;
-  unsigned char* pixels =
-      stbi_load((dir / "preview-052.0s.png").c_str(), &width, &height, &channels, 3);
-  ASSERT_NE(pixels, nullptr);
+  const PreviewRun run = preview(dir, {"52"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Image image = load_rgb(dir / "preview-052.0s.png");
+  ASSERT_FALSE(image.rgb.empty());
   // The hull is white-ish; the background is near black.
   int bright = 0;
-  for (int y = height / 5; y < height / 2; ++y) {
-    for (int x = width * 2 / 5; x < width * 3 / 5; ++x) {
-      const unsigned char* p = pixels + 3 * (y * width + x);
+  for (int y = image.height / 5; y < image.height / 2; ++y) {
+    for (int x = image.width * 2 / 5; x < image.width * 3 / 5; ++x) {
+      const unsigned char* p = image.rgb.data() + 3 * (y * image.width + x);
       bright += p[0] > 150 && p[1] > 150 && p[2] > 150;
     }
   }
-  stbi_image_free(pixels);
   EXPECT_GT(bright, 200);
 }
 
